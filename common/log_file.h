@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/directory.h"
+
+namespace common {
+
+// Appends one line, ended by CR LF, to log.txt, creating the file when it
+// does not exist. False when the line did not reach the file; a log.txt
+// that this call created is then removed again.
+bool appendLogLine(platform::Directory &files, std::string_view line);
+
+} // namespace common

@@ -1,0 +1,40 @@
+#include "common/message_ends.h"
+
+#include "common/area_names.h"
+#include "common/record_io.h"
+
+namespace common {
+
+std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area)
+{
+    const std::string name = messageBaseName(area);
+    MessageEnds ends;
+
+    if (auto file = files.openExisting(name)) {
+        const std::int64_t count = recordCount(*file, MessageRecord::size);
+        if (count < 0)
+            return std::nullopt;
+        if (count > 0) {
+            MessageRecord first;
+            if (!readRecordAs(*file, 0, first))
+                return std::nullopt;
+            ends.record0Number = first.number;
+        }
+        file->close();
+    }
+
+    if (auto file = files.openExisting(name)) {
+        const std::int64_t count = recordCount(*file, MessageRecord::size);
+        if (count < 0)
+            return std::nullopt;
+        if (count > 0) {
+            ends.lastMessageIndex = count - 1;
+            if (!readRecordAs(*file, ends.lastMessageIndex, ends.lastRecord))
+                return std::nullopt;
+        }
+        file->close();
+    }
+    return ends;
+}
+
+} // namespace common

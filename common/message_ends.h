@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "common/records.h"
+#include "platform/directory.h"
+
+namespace common {
+
+// The two ends of an area's message base.
+struct MessageEnds {
+    std::int16_t record0Number = 0;     // `number` of record 0; 0 when there is none
+    std::int64_t lastMessageIndex = -1; // record count minus 1; -1 when none
+    MessageRecord lastRecord;           // meaningful when lastMessageIndex >= 0
+};
+
+// Reads msg<letter>.dat of `area` (1 to 16). A base that cannot be opened
+// holds no record. nullopt only when a read fails with an I/O error.
+std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area);
+
+} // namespace common

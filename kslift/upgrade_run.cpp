@@ -1,0 +1,1 @@
+// The upgrade run comes here.

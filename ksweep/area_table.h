@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/counted_text.h"
+#include "common/records.h"
+#include "platform/host.h"
+
+namespace ksweep {
+
+// The in-memory image of main.dat and main2.dat, one row per area; the
+// protection flags live in the MaintSettings record beside it.
+struct AreaRow {
+    common::CountedText<30> owner;
+    common::CountedText<36> name; // written back as its first 32 characters
+    std::int16_t msgCounter = 0;
+    common::CountedText<6> created;
+};
+
+struct AreaTable {
+    std::array<AreaRow, 16> rows;
+
+    AreaRow &row(int area) { return rows.at(static_cast<std::size_t>(area - 1)); }
+    const AreaRow &row(int area) const { return rows.at(static_cast<std::size_t>(area - 1)); }
+};
+
+inline constexpr const char *offlineName = "offline";
+inline constexpr const char *abandonedName = "Abandoned!";
+inline constexpr const char *noOwner = "none";
+
+// Reads main.dat, maint.dat and main2.dat, creating the last two when they
+// do not exist. Ends the program with status 1 when one of them can be
+// neither opened nor created, or a read or write fails.
+void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, AreaTable &table,
+                   common::MaintSettings &settings);
+
+// Writes row `area` as record area-1 of the existing main.dat; the other
+// records are not touched. Status 1 when that does not reach the file.
+void saveAreaRecord(platform::Host &host, const AreaTable &table, int area);
+
+// Writes the settings as record 0 of maint.dat, creating the file only when
+// it does not exist. Status 1 when that does not reach the file.
+void saveSettings(platform::Host &host, const common::MaintSettings &settings);
+
+} // namespace ksweep

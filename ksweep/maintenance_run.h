@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/colours.h"
+#include "common/counted_text.h"
+#include "common/records.h"
+#include "ksweep/area_table.h"
+#include "platform/host.h"
+
+namespace ksweep {
+
+// The whole state of one KSWEEP20 run. Every step reaches the host only
+// through `host`, so a test can run a whole night in-process; every way out
+// ends the program through common::endProgram.
+class MaintenanceRun {
+public:
+    explicit MaintenanceRun(platform::Host &host) : host(host) {}
+
+    // The program: start-up, command line, guard, load, screens or the
+    // night. `firstArgument` is empty when there is none. Always ends the
+    // program.
+    [[noreturn]] void runMaintenance(std::string_view firstArgument);
+
+    // Clears the screen and prints the three-line header; leaves light blue.
+    void printHeader();
+
+    // The night.
+    void runAreaPass();
+    void sweepBusyFlags();
+
+    // The ageing rules, on currentArea.
+    void inactivityRule();
+    void ageRule();
+    std::int16_t ownerCallDays();
+    void logInvalidDates();
+
+    // Freeing currentArea.
+    void removeArea();
+    void postAreaNotice();
+
+    // The screens; each ends the program.
+    [[noreturn]] void showHelp();
+    [[noreturn]] void showSettings();
+    [[noreturn]] void configureSettings();
+
+    // A short answer typed at the keyboard, with echo and backspace.
+    common::CountedText<80> inputLine(std::int16_t maxLength);
+
+    platform::Host &host;
+
+    common::CountedText<4> versionText{"v2.0"};
+    common::CountedText<6> today;
+    common::CountedText<2> commandSwitch;
+    bool helpRequested = false;
+    bool configureRequested = false;
+    bool showRequested = false;
+    // Record count of user.dat minus 1; -1 when it cannot be opened or is empty.
+    std::int64_t lastUserIndex = -1;
+    AreaTable areas;
+    common::MaintSettings settings;
+    int currentArea = 1;
+    bool maxAgeReason = false;
+};
+
+namespace colour = common::colour;
+
+} // namespace ksweep

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// An open file of the door's directory. Every call reports whether it
+// worked; callers decide what a failure means for their operation.
+class File {
+public:
+    virtual ~File() = default;
+
+    // Size in bytes, or -1 when it cannot be taken.
+    virtual std::int64_t size() = 0;
+    // Reads up to `length` bytes at `offset` into `buffer`. Gives the count
+    // read (short or 0 at the end of the file) or -1 on an I/O error.
+    virtual std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) = 0;
+    // Writes all of `bytes` at `offset`, or reports false.
+    virtual bool writeAt(std::int64_t offset, std::string_view bytes) = 0;
+    // Flushes the file's data to the disk.
+    virtual bool sync() = 0;
+    // Closes the file; false when data written earlier may be lost.
+    virtual bool close() = 0;
+};
+
+// The current directory. Names are the lower-case names of the layouts;
+// when that name does not exist, an existing file whose name differs only
+// in letter case is used instead. Files created get the lower-case name.
+class Directory {
+public:
+    virtual ~Directory() = default;
+
+    // Opens an existing file for reading and writing, never creating it.
+    // nullptr when it cannot be opened.
+    virtual std::unique_ptr<File> openExisting(std::string_view name) = 0;
+    // Creates the file only when no file of that name (in any letter case)
+    // exists. nullptr when it exists or cannot be created.
+    virtual std::unique_ptr<File> createNew(std::string_view name) = 0;
+    // Creates the file, truncating an existing one (temporary files only).
+    virtual std::unique_ptr<File> createTruncated(std::string_view name) = 0;
+    virtual bool exists(std::string_view name) = 0;
+    virtual bool remove(std::string_view name) = 0;
+    // Renames `from` over `to` in one step (the old `to` goes with it) and
+    // flushes the directory. The result keeps the mode and owner of the
+    // file it replaces.
+    virtual bool replace(std::string_view from, std::string_view to) = 0;
+};
+
+} // namespace platform

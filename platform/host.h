@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/keyboard.h"
+#include "platform/signals.h"
+
+namespace platform {
+
+// Everything a program reaches of the host, handed to it at start.
+struct Host {
+    Console &console;
+    Keyboard &keyboard;
+    Clock &clock;
+    Directory &files;
+    Signals &signals;
+};
+
+// A wait shows what was written before it, then sleeps.
+inline void wait(Host &host, int milliseconds)
+{
+    host.console.flush();
+    host.clock.sleepMilliseconds(milliseconds);
+}
+
+} // namespace platform

@@ -1,0 +1,1 @@
+// The POSIX host comes here.

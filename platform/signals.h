@@ -1,0 +1,29 @@
+#pragma once
+
+namespace platform {
+
+// The Ctrl-Break switch and the critical sections in which termination
+// signals wait until a data file is complete.
+class Signals {
+public:
+    virtual ~Signals() = default;
+    // Interrupt and quit no longer stop the run.
+    virtual void switchOffBreak() = 0;
+    // Nested: termination acts when the outermost section is left.
+    virtual void holdTermination() = 0;
+    virtual void releaseTermination() = 0;
+};
+
+// Holds termination signals for the lifetime of the object.
+class CriticalSection {
+public:
+    explicit CriticalSection(Signals &signals) : signals_(signals) { signals_.holdTermination(); }
+    ~CriticalSection() { signals_.releaseTermination(); }
+    CriticalSection(const CriticalSection &) = delete;
+    CriticalSection &operator=(const CriticalSection &) = delete;
+
+private:
+    Signals &signals_;
+};
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+
+namespace testing_doubles {
+
+// The operations a fault can be put on.
+enum class Op { open, create, size, read, write, sync, close, remove, rename };
+
+// An in-memory current directory with the real one's rules (case-insensitive
+// lookup, create-only-when-missing, rename over), able to fail any chosen
+// operation on any chosen file, to stop a program at its k-th operation,
+// and to lose what was written but not flushed.
+class MemoryDirectory : public platform::Directory {
+public:
+    struct Entry {
+        std::string data;
+        std::string durable; // what survives a power loss: the last sync
+    };
+
+    // Contents, by exact name; put() makes them durable.
+    void put(const std::string &name, std::string bytes);
+    std::optional<std::string> get(const std::string &name) const;
+    bool has(const std::string &name) const { return entries_.count(name) != 0; }
+    std::vector<std::string> names() const;
+    void erase(const std::string &name) { entries_.erase(name); }
+
+    // Makes `op` on the file `name` (as the program names it, lower case)
+    // fail, after `skip` successful ones, `times` times (-1: always).
+    void failOn(Op op, const std::string &name, int skip = 0, int times = -1);
+    void clearFaults() { faults_.clear(); }
+
+    // Called before every operation; a test may throw from it to stop the
+    // program there. Counted in operationCount().
+    std::function<void(Op, const std::string &)> beforeOperation;
+    long operationCount() const { return operations_; }
+
+    // Power loss: every file goes back to what was last flushed.
+    void loseUnflushed();
+
+    std::unique_ptr<platform::File> openExisting(std::string_view name) override;
+    std::unique_ptr<platform::File> createNew(std::string_view name) override;
+    std::unique_ptr<platform::File> createTruncated(std::string_view name) override;
+    bool exists(std::string_view name) override;
+    bool remove(std::string_view name) override;
+    bool replace(std::string_view from, std::string_view to) override;
+
+    // For the open files: true when the operation is to fail.
+    bool fails(Op op, const std::string &name);
+
+private:
+    struct Fault {
+        Op op;
+        std::string name;
+        int skip;
+        int times;
+    };
+
+    // The stored name that `name` means: itself, or the first name in byte
+    // order that differs from it only in letter case.
+    std::optional<std::string> resolve(std::string_view name) const;
+    std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry);
+
+    std::map<std::string, std::shared_ptr<Entry>> entries_;
+    std::vector<Fault> faults_;
+    long operations_ = 0;
+};
+
+} // namespace testing_doubles

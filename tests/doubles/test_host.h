@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "tests/doubles/memory_directory.h"
+#include "tests/doubles/screen_console.h"
+
+namespace testing_doubles {
+
+// A clock that stands where the test set it; waits are recorded, not slept.
+class FixedClock : public platform::Clock {
+public:
+    platform::DateTime time{1996, 3, 5, 14, 7};
+    std::vector<int> waits;
+
+    platform::DateTime now() override { return time; }
+    void sleepMilliseconds(int milliseconds) override { waits.push_back(milliseconds); }
+};
+
+// Keys given by the test, then the end of input.
+class ScriptedKeyboard : public platform::Keyboard {
+public:
+    std::deque<int> keys;
+
+    // Bytes of `text` as keys; "\n" stands for Enter (13).
+    void type(std::string_view text)
+    {
+        for (char c : text)
+            keys.push_back(c == '\n' ? 13 : static_cast<unsigned char>(c));
+    }
+    int readKey() override
+    {
+        if (keys.empty())
+            return endOfInput;
+        const int key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+};
+
+// Records the Ctrl-Break switch and the depth of critical sections.
+class RecordingSignals : public platform::Signals {
+public:
+    bool breakOff = false;
+    int depth = 0;
+    int sections = 0;
+
+    void switchOffBreak() override { breakOff = true; }
+    void holdTermination() override
+    {
+        if (depth++ == 0)
+            ++sections;
+    }
+    void releaseTermination() override { --depth; }
+};
+
+// All the doubles, wired as a Host.
+struct TestHost {
+    ScreenConsole console;
+    ScriptedKeyboard keyboard;
+    FixedClock clock;
+    MemoryDirectory files;
+    RecordingSignals signals;
+    platform::Host host{console, keyboard, clock, files, signals};
+};
+
+} // namespace testing_doubles

@@ -1,0 +1,226 @@
+#include "tests/e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+std::string ksweepPath()
+{
+    return KSWEEP20_PATH;
+}
+std::string ksliftPath()
+{
+    return KSLIFT20_PATH;
+}
+std::string faketimeLibrary()
+{
+    return FAKETIME_LIBRARY;
+}
+std::string tmuxProgram()
+{
+    return TMUX_PROGRAM;
+}
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string shellQuote(const std::string &text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "kestle-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string &name, const std::string &bytes) const
+{
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::optional<std::string> TempDir::read(const std::string &name) const
+{
+    if (!has(name))
+        return std::nullopt;
+    return slurp(file(name));
+}
+
+bool TempDir::has(const std::string &name) const
+{
+    return fs::exists(file(name));
+}
+
+std::vector<std::string> TempDir::names() const
+{
+    std::vector<std::string> out;
+    for (const auto &entry : fs::directory_iterator(path_))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options)
+{
+    TempDir scratch;
+    const std::string inPath = scratch.file("stdin");
+    const std::string outPath = scratch.file("stdout");
+    const std::string errPath = scratch.file("stderr");
+    scratch.write("stdin", options.input);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (options.closeInput) {
+            close(0);
+        } else {
+            const int in = open(inPath.c_str(), O_RDONLY);
+            dup2(in, 0);
+            close(in);
+        }
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
+        if (chdir(directory.c_str()) != 0)
+            _exit(126);
+        if (!options.fakeTime.empty()) {
+            setenv("FAKETIME", options.fakeTime.c_str(), 1);
+            setenv("LD_PRELOAD", faketimeLibrary().c_str(), 1);
+            setenv("FAKETIME_DONT_RESET", "1", 1);
+        }
+        setenv("TZ", "UTC", 1);
+        for (const auto &[key, value] : options.environment)
+            setenv(key.c_str(), value.c_str(), 1);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const auto &a : options.arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    RunResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    return result;
+}
+
+std::string fakeTimeAssignments(const std::string &fakeTime)
+{
+    return "TZ=UTC FAKETIME=" + shellQuote(fakeTime) + " LD_PRELOAD=" + shellQuote(faketimeLibrary());
+}
+
+TerminalSession::TerminalSession(const std::string &directory, const std::string &command)
+{
+    static int counter = 0;
+    socket_ = "kestle-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    name_ = "t";
+    // remain-on-exit, set before the session starts, keeps the last screen
+    // and the exit status however fast the command ends.
+    config_ = (fs::temp_directory_path() / (socket_ + ".conf")).string();
+    std::ofstream(config_) << "set -g remain-on-exit on\nset -g status off\n";
+    tmux("-f " + shellQuote(config_) + " new-session -d -x 80 -y 25 -s " + name_ + " -c " + shellQuote(directory) +
+         " " + shellQuote("TERM=xterm-256color " + command));
+}
+
+TerminalSession::~TerminalSession()
+{
+    tmux("kill-server");
+    std::error_code ignored;
+    fs::remove(config_, ignored);
+}
+
+std::string TerminalSession::tmux(const std::string &arguments)
+{
+    const std::string command = tmuxProgram() + " -L " + socket_ + " " + arguments + " 2>/dev/null";
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+void TerminalSession::sendKeys(const std::vector<std::string> &keys, bool literal)
+{
+    std::string arguments = "send-keys -t " + name_ + (literal ? " -l" : "");
+    for (const auto &key : keys)
+        arguments += " " + shellQuote(key);
+    tmux(arguments);
+}
+
+std::string TerminalSession::capture(bool escapes)
+{
+    return tmux(std::string("capture-pane -p") + (escapes ? " -e" : "") + " -t " + name_);
+}
+
+bool TerminalSession::waitFor(const std::string &text, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (capture().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::optional<int> TerminalSession::waitForExit(double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string status = tmux("display-message -p -t " + name_ + " '#{pane_dead} #{pane_dead_status}'");
+        if (status.rfind("1 ", 0) == 0)
+            return std::atoi(status.c_str() + 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+} // namespace e2e

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Paths fixed when the tests were built.
+std::string ksweepPath();
+std::string ksliftPath();
+std::string faketimeLibrary();
+std::string tmuxProgram();
+
+// A fresh temporary folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    void write(const std::string &name, const std::string &bytes) const;
+    std::optional<std::string> read(const std::string &name) const;
+    bool has(const std::string &name) const;
+    // Names of the files in the folder, sorted.
+    std::vector<std::string> names() const;
+
+private:
+    std::string path_;
+};
+
+struct RunOptions {
+    std::vector<std::string> arguments;
+    // Given as standard input (a file, so not a terminal).
+    std::string input;
+    // Standard input closed altogether instead.
+    bool closeInput = false;
+    // libfaketime's FAKETIME; empty runs on the real clock.
+    std::string fakeTime = "@1996-03-05 14:07:00 x10";
+    std::map<std::string, std::string> environment;
+};
+
+struct RunResult {
+    int status = -1; // the exit status, or 128 + the signal that ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `directory` as its current directory, waits for it.
+RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options = {});
+
+// The environment assignments that date a program with libfaketime, for
+// use in a shell command line (tmux).
+std::string fakeTimeAssignments(const std::string &fakeTime = "@1996-03-05 14:07:00 x10");
+
+// A program in a real terminal: a detached tmux session of 80 x 25.
+class TerminalSession {
+public:
+    // `command` is a shell command line run in `directory`.
+    TerminalSession(const std::string &directory, const std::string &command);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession &) = delete;
+    TerminalSession &operator=(const TerminalSession &) = delete;
+
+    // tmux send-keys arguments, e.g. {"30", "Enter"}; literal sends -l.
+    void sendKeys(const std::vector<std::string> &keys, bool literal = false);
+    // The screen; with escapes, colours as SGR sequences.
+    std::string capture(bool escapes = false);
+    // Waits until the screen shows `text`, up to `seconds`.
+    bool waitFor(const std::string &text, double seconds = 10);
+    // Waits until the command has ended (the pane shows "[exited N]").
+    std::optional<int> waitForExit(double seconds = 10);
+
+private:
+    std::string tmux(const std::string &arguments);
+    std::string socket_;
+    std::string config_;
+    std::string name_;
+};
+
+} // namespace e2e

@@ -1,0 +1,7 @@
+#include "tests/tools/layout/door_layout.h"
+
+namespace door_layout {
+
+void writePreviousDoor(const std::string &) {}
+
+} // namespace door_layout
