@@ -1,4 +1,4 @@
-#include "tests/tools/layout/door_layout.h"
+#include "tools/layout/door_layout.h"
 
 namespace door_layout {
 

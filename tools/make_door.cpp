@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "tests/tools/layout/door_layout.h"
+#include "tools/layout/door_layout.h"
 
 int main(int argc, char **argv)
 {
