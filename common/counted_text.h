@@ -20,6 +20,7 @@ public:
     CountedText() = default;
     CountedText(std::string_view text) { assign(text); }
     CountedText(const char *text) { assign(text); }
+    CountedText(const std::string &text) { assign(text); }
 
     void assign(std::string_view text) { text_.assign(text.substr(0, std::min(text.size(), N))); }
     void append(std::string_view text) { assign(text_ + std::string(text)); }
@@ -39,6 +40,8 @@ public:
     // Exact comparison: same length, same bytes, case counts.
     bool operator==(const CountedText &) const = default;
     bool operator==(std::string_view other) const { return text_ == other; }
+    bool operator==(const char *other) const { return text_ == other; }
+    bool operator==(const std::string &other) const { return text_ == other; }
 
     // Writes encodedSize bytes; the bytes past the length are written as 0.
     void encodeTo(char *out) const
