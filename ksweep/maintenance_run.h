@@ -63,6 +63,10 @@ public:
     common::MaintSettings settings;
     int currentArea = 1;
     bool maxAgeReason = false;
+
+private:
+    // The next key; ends the program when input has ended.
+    int readKeyOrEnd();
 };
 
 namespace colour = common::colour;
