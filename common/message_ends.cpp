@@ -37,4 +37,22 @@ std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area)
     return ends;
 }
 
+std::optional<MessageEnds> readMessageEnds(platform::File &file)
+{
+    MessageEnds ends;
+    const std::int64_t count = recordCount(file, MessageRecord::size);
+    if (count < 0)
+        return std::nullopt;
+    if (count == 0)
+        return ends;
+    MessageRecord first;
+    if (!readRecordAs(file, 0, first))
+        return std::nullopt;
+    ends.record0Number = first.number;
+    ends.lastMessageIndex = count - 1;
+    if (!readRecordAs(file, ends.lastMessageIndex, ends.lastRecord))
+        return std::nullopt;
+    return ends;
+}
+
 } // namespace common

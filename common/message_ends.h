@@ -19,4 +19,8 @@ struct MessageEnds {
 // holds no record. nullopt only when a read fails with an I/O error.
 std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area);
 
+// The same facts from a base that is already open, for a writer that must
+// place its record by the very file it writes to. The file stays open.
+std::optional<MessageEnds> readMessageEnds(platform::File &file);
+
 } // namespace common

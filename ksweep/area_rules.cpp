@@ -1,0 +1,114 @@
+#include <string>
+
+#include "common/log_file.h"
+#include "common/message_ends.h"
+#include "common/program_end.h"
+#include "common/record_io.h"
+#include "ksweep/day_count.h"
+#include "ksweep/maintenance_run.h"
+
+namespace ksweep {
+
+namespace {
+
+// Characters [from, from + length) of `text`, shorter or empty past its end.
+std::string_view piece(std::string_view text, std::size_t from, std::size_t length)
+{
+    return from < text.size() ? text.substr(from, length) : std::string_view();
+}
+
+// The day from which the area's message activity counts.
+std::string activityDate(const common::MessageEnds &ends, const AreaRow &row)
+{
+    if (ends.lastMessageIndex < 0)
+        return row.created.str();
+    const std::string_view stamp = ends.lastRecord.stamp.view();
+    // The empty-base placeholder carries a CompactDate in its stamp.
+    if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1)
+        return std::string(piece(stamp, 0, 6));
+    if (stamp.substr(0, 4) == "none")
+        return row.created.str();
+    // MM/DD/YY  HH:MM gives MMDDYY.
+    return std::string(piece(stamp, 0, 2)) + std::string(piece(stamp, 3, 2)) + std::string(piece(stamp, 6, 2));
+}
+
+// maxAgeReason is true only while the age rule compares and removes, and
+// false again however that ends.
+class AgeReason {
+public:
+    explicit AgeReason(bool &flag) : flag_(flag) { flag_ = true; }
+    ~AgeReason() { flag_ = false; }
+    AgeReason(const AgeReason &) = delete;
+    AgeReason &operator=(const AgeReason &) = delete;
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+void MaintenanceRun::inactivityRule()
+{
+    const auto ends = common::readMessageEnds(host.files, currentArea);
+    if (!ends)
+        common::endProgram(1);
+    const std::int16_t messageDays = countDays(activityDate(*ends, areas.row(currentArea)), today.view());
+    if (messageDays < 0)
+        logInvalidDates();
+    // Made in every case, so that a bad last-call date is always reported.
+    const std::int16_t ownerDays = ownerCallDays();
+    if (messageDays > settings.inactiveDays || ownerDays > settings.inactiveDays)
+        removeArea();
+}
+
+std::int16_t MaintenanceRun::ownerCallDays()
+{
+    std::int16_t ownerDays = 0;
+    common::CountedText<15> lastCall;
+    if (lastUserIndex < 0)
+        return ownerDays;
+
+    // user.dat held records at start-up; losing it now is a failure.
+    auto file = host.files.openExisting("user.dat");
+    if (!file)
+        common::endProgram(1);
+    const common::CountedText<30> &owner = areas.row(currentArea).owner;
+    for (std::int64_t index = 0; index <= lastUserIndex; ++index) {
+        common::UserRecord user;
+        if (!common::readRecordAs(*file, index, user))
+            common::endProgram(1);
+        // The last match wins, even with an empty last call.
+        if (user.displayName == owner)
+            lastCall.assign(user.lastCall.view());
+    }
+    file->close();
+
+    if (!lastCall.empty()) {
+        ownerDays = countDays(lastCall.view(), today.view());
+        if (ownerDays < 0)
+            logInvalidDates();
+    }
+    return ownerDays;
+}
+
+void MaintenanceRun::ageRule()
+{
+    const std::int16_t ageDays = countDays(areas.row(currentArea).created.view(), today.view());
+    if (ageDays < 0)
+        logInvalidDates();
+    AgeReason reason(maxAgeReason);
+    if (ageDays > settings.maxDays)
+        removeArea();
+}
+
+void MaintenanceRun::logInvalidDates()
+{
+    host.console.write("Invalid Dates!!");
+    host.console.lineEnd();
+    const std::string date = todaySlashDate(host.clock);
+    const char letter = static_cast<char>(64 + currentArea);
+    if (!common::appendLogLine(host.files, std::string("Invalid Dates!! (") + letter + ")  " + date))
+        common::endProgram(1);
+}
+
+} // namespace ksweep

@@ -1,0 +1,150 @@
+#include "ksweep/maintenance_run.h"
+
+#include <string>
+
+#include "common/area_names.h"
+#include "common/log_file.h"
+#include "common/program_end.h"
+#include "common/record_io.h"
+#include "ksweep/day_count.h"
+
+namespace ksweep {
+
+namespace {
+
+constexpr std::size_t userRecordSize = common::UserRecord::size;
+
+// Only "/" and the upper-cased second character decide; the rest of the
+// argument, and any further argument, is ignored.
+void readCommandLine(MaintenanceRun &run, std::string_view firstArgument)
+{
+    run.commandSwitch.assign(firstArgument.substr(0, 2));
+    if (run.commandSwitch.length() == 2 && run.commandSwitch[1] >= 'a' && run.commandSwitch[1] <= 'z')
+        run.commandSwitch[1] = static_cast<char>(run.commandSwitch[1] - 'a' + 'A');
+    if (run.commandSwitch == "/C")
+        run.configureRequested = true;
+    if (run.commandSwitch == "/S")
+        run.showRequested = true;
+    if (run.commandSwitch == "/H" || run.commandSwitch == "/?")
+        run.helpRequested = true;
+}
+
+// A main.dat that does not hold sixteen 66-byte records is the previous
+// version's: refuse to touch anything until the upgrade has run.
+void guardVersion(MaintenanceRun &run)
+{
+    auto file = run.host.files.openExisting("main.dat");
+    if (!file)
+        return;
+    const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
+    file->close();
+    if (count < 0)
+        common::endProgram(1);
+    if (count == 16)
+        return;
+
+    platform::Console &console = run.host.console;
+    run.printHeader();
+    console.write("You must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...");
+    console.lineEnd();
+    console.lineEnd();
+    if (!common::appendLogLine(run.host.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
+        common::endProgram(1);
+    platform::wait(run.host, 5000);
+    common::endProgram(0);
+}
+
+void countUsers(MaintenanceRun &run)
+{
+    run.lastUserIndex = -1;
+    auto file = run.host.files.openExisting("user.dat");
+    if (!file)
+        return;
+    const std::int64_t count = common::recordCount(*file, userRecordSize);
+    file->close();
+    if (count < 0)
+        common::endProgram(1);
+    run.lastUserIndex = count - 1;
+}
+
+void printBanner(MaintenanceRun &run)
+{
+    platform::Console &console = run.host.console;
+    console.clearScreen();
+    console.setColour(colour::lightRed);
+    console.write("Kestle Maintenance Utility ");
+    console.write(run.versionText.view());
+    console.lineEnd();
+    console.write("Nightly area upkeep for the Kestle door");
+    console.lineEnd();
+    console.lineEnd();
+    console.setColour(colour::lightBlue);
+}
+
+bool isEligible(const MaintenanceRun &run, int area)
+{
+    const AreaRow &row = run.areas.row(area);
+    return row.name != offlineName && row.name != abandonedName && row.name != common::vacantMark &&
+           row.owner != noOwner && run.settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
+}
+
+} // namespace
+
+void MaintenanceRun::runMaintenance(std::string_view firstArgument)
+{
+    host.signals.switchOffBreak();
+    helpRequested = false;
+    configureRequested = false;
+    showRequested = false;
+    versionText = "v2.0";
+    today = todayCompactDate(host.clock);
+
+    readCommandLine(*this, firstArgument);
+    guardVersion(*this);
+    // The help reads nothing and creates nothing.
+    if (helpRequested)
+        showHelp();
+
+    countUsers(*this);
+    loadAreaTable(host, today, areas, settings);
+    if (configureRequested)
+        configureSettings();
+    if (showRequested)
+        showSettings();
+
+    printBanner(*this);
+    runAreaPass();
+    sweepBusyFlags();
+    host.console.write("Done...");
+    host.console.lineEnd();
+    host.console.lineEnd();
+    common::endProgram(0);
+}
+
+void MaintenanceRun::runAreaPass()
+{
+    for (int area = 1; area <= common::areaCount; ++area) {
+        currentArea = area;
+        if (!isEligible(*this, area))
+            continue;
+        if (settings.inactiveDays > 0)
+            inactivityRule();
+        // Read again: the inactivity rule may just have freed the area.
+        const AreaRow &row = areas.row(area);
+        if (settings.maxDays > 0 && row.name != offlineName && row.name != abandonedName)
+            ageRule();
+    }
+}
+
+void MaintenanceRun::sweepBusyFlags()
+{
+    // Missing flags are the usual case; no outcome is looked at.
+    for (int node = 1; node <= 255; ++node)
+        host.files.remove("node." + std::to_string(node));
+    for (int area = 1; area <= common::areaCount; ++area)
+        host.files.remove(common::areaBusyFlagName(area));
+    for (const char *name : {"main.bsy", "user.bsy", "ac.bsy", "limit.bsy", "bulletin.bsy", "port.bsy"})
+        host.files.remove(name);
+}
+
+} // namespace ksweep

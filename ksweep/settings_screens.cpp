@@ -1,0 +1,82 @@
+#include <string>
+
+#include "common/area_names.h"
+#include "common/program_end.h"
+#include "ksweep/maintenance_run.h"
+
+namespace ksweep {
+
+namespace {
+
+// "KSWEEP" with the version's digits and a blank: "KSWEEP20 ".
+common::CountedText<15> programLabel(const common::CountedText<4> &versionText)
+{
+    std::string label = "KSWEEP";
+    if (versionText.length() > 1)
+        label += versionText[1];
+    if (versionText.length() > 3)
+        label += versionText[3];
+    return label + " ";
+}
+
+std::string limitText(std::int16_t days)
+{
+    return days == 0 ? std::string("Disabled") : std::to_string(days);
+}
+
+bool isListed(const AreaRow &row)
+{
+    return row.name != offlineName && row.name != common::vacantMark;
+}
+
+} // namespace
+
+void MaintenanceRun::showHelp()
+{
+    printHeader();
+    const std::string label(programLabel(versionText).view());
+    for (const char *usage :
+         {"/S     Show Current Settings", "/C     Configure Settings", "       Run As Maintenance Event"}) {
+        host.console.write(label + usage);
+        host.console.lineEnd();
+    }
+    host.console.lineEnd();
+    common::endProgram(0);
+}
+
+void MaintenanceRun::showSettings()
+{
+    platform::Console &console = host.console;
+    printHeader();
+    for (int area = 1; area <= common::areaCount; ++area) {
+        const AreaRow &row = areas.row(area);
+        if (!isListed(row))
+            continue;
+        std::string name(row.name.view().substr(0, 32));
+        name.resize(32, ' ');
+        console.setColour(colour::lightBlue);
+        console.write(name);
+        console.setColour(colour::lightRed);
+        console.write("  Created: " + row.created.str() + "  ");
+        console.setColour(colour::white);
+        if (settings.exempt.at(static_cast<std::size_t>(area - 1)) != 0)
+            console.write("Protected from deletion.");
+        console.lineEnd();
+    }
+    console.lineEnd();
+
+    console.setColour(colour::lightBlue);
+    console.write("Inactive Days To Delete A Kestle: ");
+    console.setColour(colour::white);
+    console.write(limitText(settings.inactiveDays));
+    console.lineEnd();
+    console.setColour(colour::lightBlue);
+    console.write("Days (even if active) To Delete A Kestle: ");
+    console.setColour(colour::white);
+    console.write(limitText(settings.maxDays));
+    console.lineEnd();
+    console.lineEnd();
+    common::endProgram(0);
+}
+
+} // namespace ksweep

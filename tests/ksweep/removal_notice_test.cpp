@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/ksweep/night_door.h"
+
+using namespace night_door;
+using ksweep::MaintenanceRun;
+using testing_doubles::Op;
+using testing_doubles::TestHost;
+
+namespace {
+
+std::string abandonedRecord(std::int16_t counter)
+{
+    return countedField("none", 30) + countedField("Abandoned!", 32) + static_cast<char>(counter & 0xFF) +
+           static_cast<char>((counter >> 8) & 0xFF);
+}
+
+std::string withRecord(std::string file, int index, const std::string &record)
+{
+    file.replace(static_cast<std::size_t>(index) * record.size(), record.size(), record);
+    return file;
+}
+
+// Area 3 of the worked example: Chat Corner, run by Night Owl, counter 41.
+Door chatCornerDoor()
+{
+    Door door;
+    door.area(1, "Busy Bee", "Always Busy", 3);
+    door.area(3, "Night Owl", "Chat Corner", 41, "010196");
+    door.user("Busy Bee", "030596");
+    door.user("Night Owl", "030496");
+    return door;
+}
+
+const std::string chatCornerBase = message(40, "01/19/96  21:00") + message(41, "01/20/96  22:15");
+
+} // namespace
+
+TEST(RemoveArea, WorkedExampleFreedByInactivity)
+{
+    const Door door = chatCornerDoor();
+    TestHost t;
+    door.writeTo(t.files);
+    t.files.put("msga.dat", message(3, "03/05/96  09:00"));
+    t.files.put("msgc.dat", chatCornerBase);
+    t.files.put("privatea.dat", "a's own");
+    t.files.put("privatec.dat", "c's own");
+
+    EXPECT_EQ(runKsweep(t), 0);
+
+    EXPECT_NE(t.console.transcript.find("\nRemoving Chat Corner...  \n"), std::string::npos);
+    EXPECT_EQ(t.files.get("log.txt"), "Chat Corner  removed on 03/05/96 due to inactivity.\r\n");
+    EXPECT_EQ(t.files.get("msgc.dat"), chatCornerBase + goldenNotice("Night Owl", false, 42));
+    EXPECT_EQ(t.files.get("main.dat"), withRecord(door.mainDat(), 2, abandonedRecord(42)));
+    EXPECT_FALSE(t.files.has("privatec.dat"));
+    // Nothing else of the door is touched.
+    EXPECT_EQ(t.files.get("privatea.dat"), "a's own");
+    EXPECT_EQ(t.files.get("msga.dat"), message(3, "03/05/96  09:00"));
+    EXPECT_EQ(t.files.get("main2.dat"), door.datesDat());
+    EXPECT_EQ(t.files.get("maint.dat"), door.settings.encode());
+    EXPECT_EQ(t.files.get("user.dat"), door.usersDat());
+}
+
+TEST(RemoveArea, WorkedExampleFreedByAge)
+{
+    Door door = chatCornerDoor();
+    door.settings.inactiveDays = 0;
+    door.settings.maxDays = 60; // created 64 days ago
+    TestHost t;
+    door.writeTo(t.files);
+    t.files.put("msgc.dat", chatCornerBase);
+
+    EXPECT_EQ(runKsweep(t), 0);
+
+    EXPECT_EQ(t.files.get("log.txt"), "Chat Corner  removed on 03/05/96  Maximum Days Exceeded!\r\n");
+    EXPECT_EQ(t.files.get("msgc.dat"), chatCornerBase + goldenNotice("Night Owl", true, 42));
+    EXPECT_EQ(t.files.get("main.dat"), withRecord(door.mainDat(), 2, abandonedRecord(42)));
+}
+
+TEST(RemoveArea, StampAndLogDateComeFromTheClockAtTheRemoval)
+{
+    const struct {
+        platform::DateTime time;
+        const char *stamp;
+        const char *logDate;
+    } cases[] = {
+        {{1996, 3, 5, 9, 5}, "03/05/96  09:05", "03/05/96"},
+        {{1996, 3, 5, 0, 0}, "03/05/96  00:00", "03/05/96"},
+        {{1999, 12, 31, 23, 59}, "12/31/99  23:59", "12/31/99"},
+    };
+    for (const auto &c : cases) {
+        LoadedRun loaded(chatCornerDoor());
+        loaded.t.clock.time = c.time;
+        EXPECT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+        EXPECT_EQ(loaded.t.files.get("msgc.dat"), goldenNotice("Night Owl", false, 42, c.stamp)) << c.stamp;
+        EXPECT_EQ(loaded.t.files.get("log.txt"),
+                  std::string("Chat Corner  removed on ") + c.logDate + " due to inactivity.\r\n");
+    }
+}
+
+TEST(RemoveArea, TheAreaIsFreedInTheTableAndTheCounterRaised)
+{
+    LoadedRun loaded(chatCornerDoor());
+    loaded.run.areas.row(3).msgCounter = -1; // a notice numbered 0 is still an ordinary message
+    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+    EXPECT_EQ(loaded.run.areas.row(3).owner, "none");
+    EXPECT_EQ(loaded.run.areas.row(3).name, "Abandoned!");
+    EXPECT_EQ(loaded.run.areas.row(3).msgCounter, 0);
+    EXPECT_EQ(loaded.run.areas.row(3).created, "010196");
+    EXPECT_EQ(loaded.t.files.get("msgc.dat"), goldenNotice("Night Owl", false, 0));
+}
+
+TEST(RemoveArea, ALongOwnerNameStaysWithinTheLine)
+{
+    Door door = chatCornerDoor();
+    const std::string owner(30, 'W');
+    door.area(3, owner, "Chat Corner", 41);
+    LoadedRun loaded(door);
+    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+    const std::string notice = *loaded.t.files.get("msgc.dat");
+    EXPECT_EQ(notice, goldenNotice(owner, false, 42));
+    EXPECT_EQ(static_cast<unsigned char>(notice[49 + 2 * 76]), 72u); // line 3 whole
+}
+
+TEST(PostAreaNotice, LandsWhereTheBaseSaysRowByRow)
+{
+    const std::string placeholder = message(-1, "030196");
+    std::string fiveWithNone;
+    for (int n = 1; n <= 4; ++n)
+        fiveWithNone += message(37 + n, "02/0" + std::to_string(n) + "/96  12:00");
+    fiveWithNone += message(42, "none");
+
+    const struct {
+        const char *name;
+        bool present;
+        std::string before;
+        int index; // where the notice lands
+    } cases[] = {
+        {"missing", false, "", 0},
+        {"present, no record", true, "", 0},
+        {"a stray part of a record", true, std::string(1219, 'x'), 0},
+        {"the lone placeholder", true, placeholder, 0},
+        {"one ordinary record", true, message(7, "03/01/96  10:00"), 1},
+        {"number -1 followed by a record", true, placeholder + message(1, "03/01/96  10:00"), 2},
+        {"five, the last stamped none", true, fiveWithNone, 5},
+        {"five and a stray tail", true, fiveWithNone + std::string(100, 'z'), 5},
+    };
+    for (const auto &c : cases) {
+        LoadedRun loaded(chatCornerDoor());
+        if (c.present)
+            loaded.t.files.put("msgc.dat", c.before);
+        ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0) << c.name;
+        const std::string kept = c.before.substr(0, static_cast<std::size_t>(c.index) * MessageRecord::size);
+        EXPECT_EQ(loaded.t.files.get("msgc.dat"), kept + goldenNotice("Night Owl", false, 42)) << c.name;
+        EXPECT_EQ(loaded.run.areas.row(3).msgCounter, 42) << c.name;
+    }
+}
+
+TEST(PostAreaNotice, LandsAfterTheTrueLastRecordOfAHugeBase)
+{
+    // 40000 records: more than a 16-bit record number can hold.
+    const std::string record = message(1, "03/01/96  10:00");
+    std::string base;
+    base.reserve(40001 * record.size());
+    for (int n = 0; n < 40000; ++n)
+        base += record;
+    LoadedRun loaded(chatCornerDoor());
+    loaded.t.files.put("msgc.dat", base);
+    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0);
+    const std::string after = *loaded.t.files.get("msgc.dat");
+    ASSERT_EQ(after.size(), base.size() + record.size());
+    EXPECT_EQ(after.substr(base.size()), goldenNotice("Night Owl", false, 42));
+    EXPECT_EQ(after.compare(0, base.size(), base), 0);
+}
+
+TEST(PostAreaNotice, AnUpperCaseBaseFromDosIsWrittenWhereItIs)
+{
+    LoadedRun loaded(chatCornerDoor());
+    loaded.t.files.put("MSGC.DAT", message(-1, "030196"));
+    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0);
+    EXPECT_EQ(loaded.t.files.get("MSGC.DAT"), goldenNotice("Night Owl", false, 42));
+    EXPECT_FALSE(loaded.t.files.has("msgc.dat"));
+}
+
+TEST(RemoveArea, IsOneCriticalSection)
+{
+    LoadedRun loaded(chatCornerDoor());
+    loaded.t.files.put("msgc.dat", chatCornerBase);
+    loaded.t.files.put("privatec.dat", "");
+    std::vector<std::string> outside;
+    loaded.t.files.beforeOperation = [&](Op, const std::string &name) {
+        if (loaded.t.signals.depth == 0)
+            outside.push_back(name);
+    };
+    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_EQ(loaded.t.signals.sections, 1);
+    EXPECT_EQ(loaded.t.signals.depth, 0);
+    EXPECT_FALSE(loaded.t.files.has("privatec.dat"));
+}
+
+TEST(RemoveArea, AMissingOrStuckPrivateFileIsNoFailure)
+{
+    for (bool stuck : {false, true}) {
+        LoadedRun loaded(chatCornerDoor());
+        if (stuck) {
+            loaded.t.files.put("privatec.dat", "kept");
+            loaded.t.files.failOn(Op::remove, "privatec.dat");
+        }
+        EXPECT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+        EXPECT_EQ(loaded.t.files.get("main.dat"), withRecord(chatCornerDoor().mainDat(), 2, abandonedRecord(42)));
+    }
+}
+
+// Each failure ends the night at once with status 1: what was done before
+// it stays, nothing after it happens, and no later area is examined.
+TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
+{
+    const std::string earlierLog = "an earlier line\r\n";
+    const std::string logLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
+    const std::string notice = goldenNotice("Night Owl", false, 42);
+    const std::optional<std::string> none;
+
+    const struct {
+        const char *name;
+        bool baseExists;
+        bool logExists;
+        std::function<void(testing_doubles::MemoryDirectory &)> fault;
+        std::optional<std::string> log;
+        std::optional<std::string> base;
+        bool mainUntouched;
+    } cases[] = {
+        {"log.txt neither opened nor created", true, false, [](auto &files) { files.failOn(Op::create, "log.txt"); },
+         none, chatCornerBase, true},
+        {"existing log.txt cannot be opened", true, true, [](auto &files) { files.failOn(Op::open, "log.txt"); },
+         earlierLog, chatCornerBase, true},
+        {"new log.txt not written", true, false, [](auto &files) { files.failOn(Op::write, "log.txt"); }, none,
+         chatCornerBase, true},
+        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); },
+         earlierLog + logLine, chatCornerBase, true},
+        {"base neither opened nor created", false, false, [](auto &files) { files.failOn(Op::create, "msgc.dat"); },
+         logLine, none, true},
+        {"existing base cannot be opened: never created over", true, false,
+         [](auto &files) { files.failOn(Op::open, "msgc.dat", 2); }, logLine, chatCornerBase, true},
+        {"existing base cannot be read", true, false, [](auto &files) { files.failOn(Op::read, "msgc.dat", 2); },
+         logLine, chatCornerBase, true},
+        {"existing base not written", true, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); }, logLine,
+         chatCornerBase, true},
+        {"new base not written: removed again", false, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); },
+         logLine, none, true},
+        {"new base not flushed: removed again", false, false, [](auto &files) { files.failOn(Op::sync, "msgc.dat"); },
+         logLine, none, true},
+        {"new base not closed: removed again", false, false, [](auto &files) { files.failOn(Op::close, "msgc.dat"); },
+         logLine, none, true},
+        // main.dat is opened by the guard, the load, then the removal.
+        {"main.dat cannot be opened", true, false, [](auto &files) { files.failOn(Op::open, "main.dat", 2); }, logLine,
+         chatCornerBase + notice, true},
+        {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }, logLine,
+         chatCornerBase + notice, true},
+        {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }, logLine,
+         chatCornerBase + notice, false},
+    };
+    for (const auto &c : cases) {
+        Door door = chatCornerDoor();
+        door.area(5, "Late Comer", "Also Due", 9, "010196"); // due, but never reached
+        TestHost t;
+        door.writeTo(t.files);
+        if (c.baseExists)
+            t.files.put("msgc.dat", chatCornerBase);
+        if (c.logExists)
+            t.files.put("log.txt", earlierLog);
+        t.files.put("privatec.dat", "c's own");
+        t.files.put("node.1", "");
+        c.fault(t.files);
+
+        EXPECT_EQ(runKsweep(t), 1) << c.name;
+        EXPECT_NE(t.console.transcript.find("Removing Chat Corner...  \n"), std::string::npos) << c.name;
+        EXPECT_EQ(t.console.transcript.find("Removing Also Due"), std::string::npos) << c.name;
+        EXPECT_EQ(t.console.transcript.find("Done..."), std::string::npos) << c.name;
+        EXPECT_EQ(t.files.get("log.txt"), c.log) << c.name;
+        EXPECT_EQ(t.files.get("msgc.dat"), c.base) << c.name;
+        if (c.mainUntouched) {
+            EXPECT_EQ(t.files.get("main.dat"), door.mainDat()) << c.name;
+        }
+        EXPECT_TRUE(t.files.has("privatec.dat")) << c.name;
+        EXPECT_FALSE(t.files.has("msge.dat")) << c.name;
+        EXPECT_TRUE(t.files.has("node.1")) << c.name; // no sweep
+        EXPECT_TRUE(t.console.finished) << c.name;
+        EXPECT_TRUE(t.console.errors.empty()) << c.name;
+        EXPECT_EQ(t.signals.depth, 0) << c.name;
+    }
+}
