@@ -1,1 +1,12 @@
-int main() { return 0; }
+#include "common/program_end.h"
+#include "kslift/upgrade_run.h"
+#include "platform/posix_host.h"
+
+// KSLIFT20 reads no arguments and no keys.
+int main()
+{
+    platform::PosixHost posix;
+    platform::Host &host = posix.host();
+    kslift::UpgradeRun run(host);
+    return common::runProgram(host, [&] { run.run(); });
+}

@@ -1,0 +1,96 @@
+#include "kslift/layout_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/previous_records.h"
+#include "common/record_io.h"
+#include "common/records.h"
+
+namespace kslift {
+
+namespace {
+
+using LengthCheck = bool (*)(std::string_view);
+
+enum class Reading { fits, doesNotFit, unreadable };
+
+// Whether every length byte of every whole record lies within its field.
+Reading allLengthsFit(platform::File &file, std::int64_t records, std::size_t recordSize, LengthCheck fits)
+{
+    std::string bytes;
+    for (std::int64_t r = 0; r < records; ++r) {
+        if (!common::readRecord(file, r, recordSize, bytes))
+            return Reading::unreadable;
+        if (!fits(bytes))
+            return Reading::doesNotFit;
+    }
+    return Reading::fits;
+}
+
+// A file is taken as converted only when its size is a whole, non-zero
+// number of new records and its texts read sensibly that way. A size that
+// fits both layouts goes to the one whose texts alone read sensibly; in
+// every other case the file is read in the previous layout.
+Layout recognise(platform::File &file, std::size_t previousSize, LengthCheck previousFits, std::size_t currentSize,
+                 LengthCheck currentFits)
+{
+    const std::int64_t bytes = file.size();
+    if (bytes < 0)
+        return Layout::unreadable;
+    const auto current = static_cast<std::int64_t>(currentSize);
+    const auto previous = static_cast<std::int64_t>(previousSize);
+    if (bytes == 0 || bytes % current != 0)
+        return Layout::previous;
+    switch (allLengthsFit(file, bytes / current, currentSize, currentFits)) {
+    case Reading::unreadable:
+        return Layout::unreadable;
+    case Reading::doesNotFit:
+        return Layout::previous;
+    case Reading::fits:
+        break;
+    }
+    if (bytes % previous != 0)
+        return Layout::current;
+    switch (allLengthsFit(file, bytes / previous, previousSize, previousFits)) {
+    case Reading::unreadable:
+        return Layout::unreadable;
+    case Reading::doesNotFit:
+        return Layout::current;
+    case Reading::fits:
+        break;
+    }
+    return Layout::previous;
+}
+
+// The 2.0 user record keeps all its texts in the first 73 bytes, where the
+// two layouts agree.
+bool userRecordFits(std::string_view bytes)
+{
+    return common::UserRecordV1::lengthsFit(bytes);
+}
+
+// The 2.0 message record is the previous one followed by `to`.
+bool messageRecordFits(std::string_view bytes)
+{
+    return common::MessageRecordV1::lengthsFit(bytes.substr(0, common::MessageRecordV1::size)) &&
+           common::CountedText<30>::lengthFits(bytes.data() + common::MessageRecordV1::size);
+}
+
+} // namespace
+
+Layout userFileLayout(platform::File &file)
+{
+    return recognise(file, common::UserRecordV1::size, common::UserRecordV1::lengthsFit, common::UserRecord::size,
+                     userRecordFits);
+}
+
+Layout messageBaseLayout(platform::File &file)
+{
+    return recognise(file, common::MessageRecordV1::size, common::MessageRecordV1::lengthsFit,
+                     common::MessageRecord::size, messageRecordFits);
+}
+
+} // namespace kslift

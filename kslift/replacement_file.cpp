@@ -1,0 +1,47 @@
+#include "kslift/replacement_file.h"
+
+#include <utility>
+
+#include "common/record_io.h"
+
+namespace kslift {
+
+ReplacementFile::ReplacementFile(platform::Directory &files, std::string temporaryName, std::string targetName)
+    : files_(files), temporaryName_(std::move(temporaryName)), targetName_(std::move(targetName))
+{
+}
+
+bool ReplacementFile::create()
+{
+    file_ = files_.createTruncated(temporaryName_);
+    return file_ != nullptr;
+}
+
+bool ReplacementFile::write(std::int64_t index, std::string_view record)
+{
+    if (common::writeRecord(*file_, index, record))
+        return true;
+    discard();
+    return false;
+}
+
+bool ReplacementFile::commit()
+{
+    const bool written = common::finishWritten(*file_);
+    file_.reset();
+    if (written && files_.replace(temporaryName_, targetName_))
+        return true;
+    files_.remove(temporaryName_);
+    return false;
+}
+
+void ReplacementFile::discard()
+{
+    if (file_) {
+        file_->close();
+        file_.reset();
+    }
+    files_.remove(temporaryName_);
+}
+
+} // namespace kslift

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/directory.h"
+
+namespace kslift {
+
+// A new file written whole under a temporary name, flushed to disk and then
+// renamed over the file it replaces, which goes in the same step. Until
+// commit() succeeds the old file is untouched; any failure removes the
+// temporary file again. Nothing happens in the destructor, so a run stopped
+// half-way leaves the directory exactly as it stood.
+class ReplacementFile {
+public:
+    ReplacementFile(platform::Directory &files, std::string temporaryName, std::string targetName);
+
+    // Creates the temporary file, truncating one left from an earlier run.
+    bool create();
+    // Writes `record` as record `index`; on failure the file is discarded.
+    bool write(std::int64_t index, std::string_view record);
+    // Flushes, closes and renames over the target; on failure the file is
+    // discarded and the target stays as it was.
+    bool commit();
+    // Closes and removes the temporary file.
+    void discard();
+
+private:
+    platform::Directory &files_;
+    std::string temporaryName_;
+    std::string targetName_;
+    std::unique_ptr<platform::File> file_;
+};
+
+} // namespace kslift

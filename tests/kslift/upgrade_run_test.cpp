@@ -1,0 +1,388 @@
+// Whole upgrade runs over the test doubles: the screens, the files left
+// behind, the refusals and the failures of every temporary file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/kslift/previous_files.h"
+#include "tests/kslift/upgrade_test_support.h"
+
+using testing_doubles::Op;
+using testing_doubles::TestHost;
+using namespace previous_files;
+using namespace upgrade_test;
+
+namespace {
+
+const std::string rule40(40, '\xC4');
+using Files = std::map<std::string, std::string>;
+
+// The door of previous_files::putDoor after a complete upgrade.
+Files upgradedDoor(const Files &before)
+{
+    return {{"main.dat", convertedAreas(before.at("main.dat"))},
+            {"msga.dat", convertedMessages(before.at("msga.dat"))},
+            {"msgb.dat", convertedMessages(before.at("msgb.dat"))},
+            {"user.dat", convertedUsers(before.at("user.dat"))}};
+}
+
+} // namespace
+
+TEST(UpgradeRun, ConvertsTheDoorAndShowsTheProgressScreen)
+{
+    TestHost t;
+    putDoor(t.files);
+    const Files before = contents(t.files);
+    std::vector<std::string> titleRows;
+    std::vector<int> titleColours;
+    bool renamesHeld = true;
+    t.files.beforeOperation = [&](Op op, const std::string &) {
+        if (titleRows.empty())
+            for (int r = 1; r <= 4; ++r)
+                titleRows.push_back(t.console.rowText(r));
+        if (titleColours.empty())
+            titleColours = {t.console.colourOf(16, 1, 27), t.console.colourOf(16, 3, 10)};
+        if (op == Op::rename && t.signals.depth == 0)
+            renamesHeld = false;
+    };
+
+    EXPECT_EQ(runUpgrade(t), 0);
+
+    EXPECT_EQ(titleRows,
+              (std::vector<std::string>{"               Kestle v2.0 Upgrade Utility", "",
+                                        "               Converts the door's data files of the previous version", ""}));
+    EXPECT_EQ(titleColours, (std::vector<int>{9, 12}));
+    EXPECT_TRUE(t.signals.breakOff);
+    EXPECT_EQ(t.clock.waits, (std::vector<int>{2000}));
+
+    const auto &s = t.console;
+    EXPECT_EQ(s.rowText(1), "        Kestle v2.0    UpGrade Utility");
+    EXPECT_EQ(s.colourOf(1, 1, 21), 12);
+    EXPECT_EQ(s.colourOf(22, 1, 17), 10);
+    EXPECT_EQ(s.rowText(2), "        " + rule40);
+    EXPECT_EQ(s.colourOf(1, 2, 48), 14);
+    EXPECT_EQ(s.rowText(3), "");
+    EXPECT_EQ(s.rowText(4), "        User Records... 3");
+    EXPECT_EQ(s.colourOf(1, 4, 8), 14);
+    EXPECT_EQ(s.colourOf(9, 4, 16), 9);
+    EXPECT_EQ(s.colourOf(25, 4, 1), 12);
+    EXPECT_EQ(s.rowText(5), "");
+    EXPECT_EQ(s.rowText(6), "        Converting Messages... 15");
+    EXPECT_EQ(s.colourOf(1, 6, 31), 9);
+    EXPECT_EQ(s.colourOf(32, 6, 2), 12);
+    EXPECT_EQ(s.rowText(7), "");
+    EXPECT_EQ(s.rowText(8), "        Finished.");
+    EXPECT_EQ(s.colourOf(1, 8, 17), 9);
+    EXPECT_EQ(s.rowText(9) + s.rowText(10), "");
+    EXPECT_EQ(s.cursorRow(), 11);
+    EXPECT_EQ(s.cursorColumn(), 1);
+    EXPECT_TRUE(s.transcript.find("\n\n\n") == s.transcript.size() - 3) << "three line ends after Finished.";
+
+    EXPECT_TRUE(sameFiles(contents(t.files), upgradedDoor(before)));
+    EXPECT_TRUE(renamesHeld) << "a file is replaced inside a critical section";
+}
+
+TEST(UpgradeRun, CountersOverwriteInPlaceAndRunOnAcrossLetters)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("user.dat", users(12));
+    EXPECT_EQ(runUpgrade(t), 0);
+    // Every counter was written at its column, each over the one before.
+    const std::string &out = t.console.transcript;
+    EXPECT_NE(out.find("User Records... 123456789101112"), std::string::npos);
+    EXPECT_NE(out.find("Converting Messages... 123456789101112131415"), std::string::npos);
+    EXPECT_EQ(t.console.rowText(4), "        User Records... 12");
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
+}
+
+TEST(UpgradeRun, RefusalsChangeNoFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void(testing_doubles::MemoryDirectory &)> arrange;
+        std::vector<std::string> rows;            // rows 4 to 6
+        std::vector<std::pair<int, int>> colours; // (column, colour) on row 4
+    };
+    const std::string userNotFound = "        USER.DAT Not Found!";
+    const std::string mainNotFound = "        MAIN.DAT Not Found!";
+    const std::string mustRun = "        You Must Run This Utility From The Kestle Directory!";
+    const std::string oneTime = "        You Only Need To Run This Utility ONE Time!";
+    const std::string diskError = "        User Records... Disk Error!";
+    const Case cases[] = {
+        {"user.dat missing", [](auto &f) { f.erase("user.dat"); }, {userNotFound, "", mustRun}, {{9, 10}, {18, 9}}},
+        {"user.dat read-only", [](auto &f) { f.failOn(Op::open, "user.dat"); }, {userNotFound, "", mustRun}, {}},
+        {"main.dat missing", [](auto &f) { f.erase("main.dat"); }, {mainNotFound, "", mustRun}, {{9, 10}, {18, 9}}},
+        {"main.dat read-only", [](auto &f) { f.failOn(Op::open, "main.dat"); }, {mainNotFound, "", mustRun}, {}},
+        {"main.dat of 9 records",
+         [](auto &f) { f.put("main.dat", areas() + areaRecord("x", "y", 1)); },
+         {oneTime, "", ""},
+         {{9, 9}}},
+        {"main.dat of 7 records", [](auto &f) { f.put("main.dat", areas().substr(0, 7 * 70)); }, {oneTime, "", ""}, {}},
+        {"main.dat already converted",
+         [](auto &f) { f.put("main.dat", convertedAreas(areas())); },
+         {oneTime, "", ""},
+         {}},
+        {"user.cpy cannot be created",
+         [](auto &f) { f.failOn(Op::create, "user.cpy"); },
+         {diskError, "", ""},
+         {{9, 9}, {25, 9}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost t;
+        putDoor(t.files);
+        c.arrange(t.files);
+        const Files before = contents(t.files);
+        EXPECT_EQ(runUpgrade(t), 0);
+        EXPECT_TRUE(sameFiles(contents(t.files), before));
+        EXPECT_EQ(t.console.rowText(1), "        Kestle v2.0    UpGrade Utility");
+        EXPECT_EQ((std::vector<std::string>{t.console.rowText(4), t.console.rowText(5), t.console.rowText(6)}), c.rows);
+        for (auto [column, colour] : c.colours)
+            EXPECT_EQ(t.console.cell(column, 4).colour, colour) << "column " << column;
+        EXPECT_EQ(t.console.rowText(8), "");
+        EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
+    }
+}
+
+TEST(UpgradeRun, MainDatWithAFewBytesOverEightRecordsIsAccepted)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("main.dat", areas() + std::string(15, 'x')); // 575 bytes
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+    EXPECT_TRUE(sameBytes(t.files.get("main.dat"), convertedAreas(areas())));
+}
+
+TEST(UpgradeRun, MainDatThatCannotBeOpenedAgainEndsWithoutAMessage)
+{
+    TestHost t;
+    putDoor(t.files);
+    const Files before = contents(t.files);
+    t.files.failOn(Op::open, "main.dat", 1);
+    EXPECT_EQ(runUpgrade(t), 0);
+    Files expected = upgradedDoor(before);
+    expected["main.dat"] = before.at("main.dat");
+    EXPECT_TRUE(sameFiles(contents(t.files), expected));
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
+    EXPECT_EQ(t.console.rowText(8), "");
+    EXPECT_EQ(t.clock.waits, (std::vector<int>{2000}));
+}
+
+// A failed step at a temporary file, or a failed read of the file it
+// converts: the temporary file is gone and the old file is as it was.
+TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
+{
+    struct Case {
+        Op op;
+        std::string name;
+        int skip;
+    };
+    const Case cases[] = {
+        {Op::create, "user.cpy", 0}, {Op::write, "user.cpy", 1},  {Op::sync, "user.cpy", 0},
+        {Op::close, "user.cpy", 0},  {Op::rename, "user.cpy", 0}, {Op::read, "user.dat", 2},
+        {Op::size, "user.dat", 0},   {Op::create, "main.cpy", 0}, {Op::write, "main.cpy", 9},
+        {Op::sync, "main.cpy", 0},   {Op::close, "main.cpy", 0},  {Op::rename, "main.cpy", 0},
+        {Op::read, "main.dat", 3},   {Op::create, "msgb.tmp", 0}, {Op::write, "msgb.tmp", 2},
+        {Op::sync, "msgb.tmp", 0},   {Op::close, "msgb.tmp", 0},  {Op::rename, "msgb.tmp", 0},
+        {Op::read, "msgb.dat", 1},   {Op::open, "msgb.dat", 0},   {Op::size, "msgb.dat", 0},
+    };
+    const char *opNames[] = {"open", "create", "size", "read", "write", "sync", "close", "remove", "rename"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(opNames[static_cast<int>(c.op)]) + " of " + c.name);
+        TestHost t;
+        putDoor(t.files);
+        const Files before = contents(t.files);
+        t.files.failOn(c.op, c.name, c.skip, 1);
+        EXPECT_EQ(runUpgrade(t), 0);
+        const Files after = contents(t.files);
+        const Files upgraded = upgradedDoor(before);
+        EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
+
+        if (c.name.rfind("user", 0) == 0) {
+            EXPECT_TRUE(sameFiles(after, before));
+            EXPECT_EQ(t.console.rowText(4), "        User Records... Disk Error!");
+            EXPECT_EQ(t.console.colourOf(25, 4, 11), 9);
+            EXPECT_EQ(t.console.rowText(6), "");
+        } else if (c.name.rfind("main", 0) == 0) {
+            // Everything but the area directory; the settings files are gone.
+            Files expected = upgraded;
+            expected["main.dat"] = before.at("main.dat");
+            EXPECT_TRUE(sameFiles(after, expected));
+            EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
+            EXPECT_EQ(t.console.rowText(8), "        Disk Error!");
+        } else {
+            // msgb.dat stays behind uncounted, so main.dat and the settings
+            // files stay as they were for the next run.
+            Files expected = before;
+            expected["user.dat"] = upgraded.at("user.dat");
+            expected["msga.dat"] = upgraded.at("msga.dat");
+            EXPECT_TRUE(sameFiles(after, expected));
+            EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 10");
+            EXPECT_EQ(t.console.rowText(8), "        Disk Error!");
+            EXPECT_EQ(t.console.colourOf(1, 8, 19), 9);
+        }
+    }
+}
+
+TEST(UpgradeRun, EmptyUserFileIsReplacedByAnEmptyOne)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("user.dat", "");
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(4), "        User Records...");
+    EXPECT_EQ(t.files.get("user.dat"), "");
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+}
+
+TEST(UpgradeRun, PartialRecordsAtTheEndAreNotCarriedOver)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("user.dat", users(3) + std::string(88, 'u'));
+    t.files.put("msga.dat", messages(10) + std::string(1188, 'm'));
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_TRUE(sameBytes(t.files.get("user.dat"), convertedUsers(users(3))));
+    EXPECT_TRUE(sameBytes(t.files.get("msga.dat"), convertedMessages(messages(10))));
+    EXPECT_EQ(t.console.rowText(4), "        User Records... 3");
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
+}
+
+TEST(UpgradeRun, MissingAndEmptyBasesArePassedOver)
+{
+    TestHost t;
+    putDoor(t.files);
+    // msgc.dat missing, msgd.dat empty, the others hold 1 to 4 messages.
+    t.files.put("msgd.dat", "");
+    t.files.put("msge.dat", messages(1, 500));
+    t.files.put("msgf.dat", messages(2, 600));
+    t.files.put("msgg.dat", messages(3, 700));
+    t.files.put("msgh.dat", messages(4, 800));
+    const Files before = contents(t.files);
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 25");
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+    Files expected = upgradedDoor(before);
+    expected["msgd.dat"] = "";
+    for (const char *name : {"msge.dat", "msgf.dat", "msgg.dat", "msgh.dat"})
+        expected[name] = convertedMessages(before.at(name));
+    EXPECT_TRUE(sameFiles(contents(t.files), expected)); // no msgc.dat, no msgc.tmp
+}
+
+TEST(UpgradeRun, NothingButMissingBasesShowsNoTotal)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.erase("msga.dat");
+    t.files.erase("msgb.dat");
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages...");
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+}
+
+TEST(UpgradeRun, UpperCaseNamesFromDosAreKept)
+{
+    TestHost t;
+    putDoor(t.files);
+    for (const char *name : {"user.dat", "main.dat", "msga.dat"}) {
+        std::string upper = name;
+        for (char &c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        t.files.put(upper, *t.files.get(name));
+        t.files.erase(name);
+    }
+    t.files.erase("maint.dat");
+    t.files.put("MAINT.DAT", std::string(20, '\0'));
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+    EXPECT_TRUE(sameBytes(t.files.get("USER.DAT"), convertedUsers(users(3))));
+    EXPECT_TRUE(sameBytes(t.files.get("MAIN.DAT"), convertedAreas(areas())));
+    EXPECT_TRUE(sameBytes(t.files.get("MSGA.DAT"), convertedMessages(messages(10, 1))));
+    EXPECT_EQ(t.files.names(), (std::vector<std::string>{"MAIN.DAT", "MSGA.DAT", "USER.DAT", "msgb.dat"}));
+}
+
+TEST(UpgradeRun, TemporaryFilesLeftFromAnEarlierRunAreWrittenAnew)
+{
+    TestHost t;
+    putDoor(t.files);
+    const Files before = contents(t.files);
+    t.files.put("user.cpy", std::string(5000, 'x'));
+    t.files.put("main.cpy", std::string(5000, 'x'));
+    t.files.put("msga.tmp", std::string(50000, 'x'));
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_TRUE(sameFiles(contents(t.files), upgradedDoor(before)));
+}
+
+TEST(UpgradeRun, SettingsFilesMissingIsNoError)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.erase("maint.dat");
+    t.files.erase("main2.dat");
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+    EXPECT_EQ(t.clock.waits, (std::vector<int>{2000}));
+}
+
+TEST(UpgradeRun, FilesAlreadyConvertedStayAsTheyAre)
+{
+    TestHost t;
+    putDoor(t.files);
+    const std::string users2 = convertedUsers(users(4));
+    const std::string base2 = convertedMessages(messages(10));
+    t.files.put("user.dat", users2);
+    t.files.put("msga.dat", base2);
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_TRUE(sameBytes(t.files.get("user.dat"), users2));
+    EXPECT_TRUE(sameBytes(t.files.get("msga.dat"), base2));
+    EXPECT_TRUE(sameBytes(t.files.get("msgb.dat"), convertedMessages(messages(5, 101))));
+    EXPECT_EQ(t.console.rowText(4), "        User Records... 4");
+    EXPECT_EQ(t.console.colourOf(25, 4, 1), 12);
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 5");
+    EXPECT_EQ(t.console.rowText(8), "        Finished.");
+}
+
+TEST(UpgradeRun, SizeAloneDoesNotMakeAFileConverted)
+{
+    struct Case {
+        const char *what;
+        std::string userFile;
+        bool converted;
+    };
+    // 210 bytes read as 105-byte records put a login name's letter where a
+    // length byte would be.
+    const User longLogin{"abcdefghijklmnopqrst", "Long Login", 0, 0, "030196", {}};
+    const std::string twoUsersAndMore = userRecord(longLogin) + userRecord(longLogin) + std::string(32, '\0');
+    // 9345 bytes: 105 previous records or 89 new ones.
+    const std::string both = users(105);
+    const std::string bothConverted = convertedUsers(users(89));
+    const Case cases[] = {
+        {"210 bytes of previous records", twoUsersAndMore, false},
+        {"105 previous records", both, false},
+        {"89 converted records", bothConverted, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost t;
+        putDoor(t.files);
+        t.files.put("user.dat", c.userFile);
+        EXPECT_EQ(runUpgrade(t), 0);
+        EXPECT_TRUE(sameBytes(t.files.get("user.dat"), c.converted ? c.userFile : convertedUsers(c.userFile)));
+    }
+}
+
+TEST(UpgradeRun, ConvertedBaseOfTheSizeOfBothLayoutsIsRecognised)
+{
+    // 1189 records of 1220 bytes are also 1220 of 1189.
+    TestHost t;
+    putDoor(t.files);
+    const std::string base = convertedMessages(messages(1189));
+    t.files.put("msga.dat", base);
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_TRUE(sameBytes(t.files.get("msga.dat"), base));
+    EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 5");
+}
