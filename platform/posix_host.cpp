@@ -1,1 +1,83 @@
-// The POSIX host comes here.
+#include "platform/posix_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/posix_clock.h"
+#include "platform/posix_directory.h"
+#include "platform/posix_redirected_console.h"
+#include "platform/posix_signals.h"
+#include "platform/posix_stream_keyboard.h"
+#include "platform/posix_terminal_console.h"
+#include "platform/posix_terminal_keyboard.h"
+#include "platform/posix_terminal_restore.h"
+
+namespace platform {
+
+namespace {
+
+// A closed 0, 1 or 2 would be the first descriptor handed out, and a data
+// file opened on it would become the console.
+void openClosedStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+bool descriptorsReady()
+{
+    openClosedStandardDescriptors();
+    return true;
+}
+
+std::unique_ptr<Console> makeConsole(TerminalRestore &restore)
+{
+    if (::isatty(1))
+        return std::make_unique<TerminalConsole>(1, 2, &restore);
+    return std::make_unique<RedirectedConsole>(1, 2);
+}
+
+std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restore)
+{
+    if (::isatty(0))
+        return std::make_unique<TerminalKeyboard>(0, console, restore);
+    return std::make_unique<StreamKeyboard>(0, console);
+}
+
+} // namespace
+
+// Declared in the order of building; destroyed in reverse, so the keys'
+// modes come back while the signal handlers can still do it too.
+struct PosixHost::Parts {
+    bool ready = descriptorsReady();
+    TerminalRestore restore;
+    PosixSignals signals{restore};
+    std::unique_ptr<Console> console = makeConsole(restore);
+    std::unique_ptr<Keyboard> keyboard = makeKeyboard(*console, restore);
+    PosixClock clock;
+    PosixDirectory files;
+    Host host{*console, *keyboard, clock, files, signals};
+};
+
+PosixHost::PosixHost() : parts_(std::make_unique<Parts>()) {}
+
+PosixHost::~PosixHost()
+{
+    // Already done when the program went through runProgram; finishing
+    // again writes nothing.
+    parts_->console->finish();
+}
+
+Host &PosixHost::host()
+{
+    return parts_->host;
+}
+
+} // namespace platform

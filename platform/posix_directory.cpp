@@ -1,0 +1,178 @@
+#include "platform/posix_directory.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix_file.h"
+
+namespace platform {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowered(std::string_view name)
+{
+    std::string out(name);
+    for (char &c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// Any kind of entry counts, a dangling link too: nothing may be created
+// over it.
+bool entryExists(const std::string &path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+constexpr int dataFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+constexpr mode_t newFileMode = 0666; // less the umask
+
+} // namespace
+
+PosixDirectory::PosixDirectory(std::string folder) : folder_(std::move(folder)) {}
+
+std::string PosixDirectory::pathOf(const std::string &name) const
+{
+    return folder_ + "/" + name;
+}
+
+std::optional<std::string> PosixDirectory::resolve(std::string_view name) const
+{
+    const std::string wanted = lowered(name);
+    if (wanted.empty())
+        return std::nullopt;
+    if (entryExists(pathOf(wanted)))
+        return wanted;
+    DIR *dir = ::opendir(folder_.c_str());
+    if (dir == nullptr)
+        return std::nullopt;
+    std::optional<std::string> first;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view found = entry->d_name;
+        if (sameIgnoringAsciiCase(found, wanted) && (!first || found < *first))
+            first = std::string(found);
+    }
+    ::closedir(dir);
+    return first;
+}
+
+void PosixDirectory::giveToDirectoryOwner(int fd) const
+{
+    if (::geteuid() != 0)
+        return;
+    struct stat dir {};
+    // Best effort: the file exists and holds its data either way.
+    if (::stat(folder_.c_str(), &dir) == 0)
+        (void)!::fchown(fd, dir.st_uid, dir.st_gid);
+}
+
+std::unique_ptr<File> PosixDirectory::created(int fd, bool fresh) const
+{
+    if (fd < 0)
+        return nullptr;
+    if (fresh)
+        giveToDirectoryOwner(fd);
+    return std::make_unique<PosixFile>(fd);
+}
+
+std::unique_ptr<File> PosixDirectory::openExisting(std::string_view name)
+{
+    const auto found = resolve(name);
+    if (!found)
+        return nullptr;
+    const int fd = ::open(pathOf(*found).c_str(), dataFileFlags);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixFile>(fd);
+}
+
+std::unique_ptr<File> PosixDirectory::createNew(std::string_view name)
+{
+    if (resolve(name))
+        return nullptr;
+    const std::string path = pathOf(lowered(name));
+    return created(::open(path.c_str(), dataFileFlags | O_CREAT | O_EXCL, newFileMode), true);
+}
+
+std::unique_ptr<File> PosixDirectory::createTruncated(std::string_view name)
+{
+    if (const auto found = resolve(name))
+        return created(::open(pathOf(*found).c_str(), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
+    const std::string path = pathOf(lowered(name));
+    const int fd = ::open(path.c_str(), dataFileFlags | O_CREAT | O_EXCL, newFileMode);
+    if (fd >= 0 || errno != EEXIST)
+        return created(fd, true);
+    // Made by someone else since the lookup: truncate it like any other.
+    return created(::open(path.c_str(), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
+}
+
+bool PosixDirectory::exists(std::string_view name)
+{
+    return resolve(name).has_value();
+}
+
+bool PosixDirectory::remove(std::string_view name)
+{
+    const auto found = resolve(name);
+    return found && ::unlink(pathOf(*found).c_str()) == 0;
+}
+
+bool PosixDirectory::replace(std::string_view from, std::string_view to)
+{
+    const auto source = resolve(from);
+    if (!source)
+        return false;
+    const std::string sourcePath = pathOf(*source);
+    const auto target = resolve(to);
+    const std::string targetPath = pathOf(target ? *target : lowered(to));
+    struct stat old {};
+    if (target && ::stat(targetPath.c_str(), &old) == 0) {
+        // The board must be able to go on writing the file it had.
+        const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            // Owner first: a change of owner may clear the set-id bits.
+            (void)!::fchown(fd, old.st_uid, old.st_gid);
+            (void)!::fchmod(fd, old.st_mode & 07777);
+            ::close(fd);
+        }
+    }
+    if (::rename(sourcePath.c_str(), targetPath.c_str()) != 0)
+        return false;
+    return syncDirectory();
+}
+
+bool PosixDirectory::syncDirectory() const
+{
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int result;
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    // Some file systems cannot flush a directory at all; the rename is then
+    // as durable as they make it.
+    const bool synced = result == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/posix_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+PosixFile::~PosixFile()
+{
+    close();
+}
+
+std::int64_t PosixFile::size()
+{
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+        return -1;
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t length)
+{
+    if (fd_ < 0 || offset < 0)
+        return -1;
+    // A short read is not yet the end of the file: only 0 is.
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
+}
+
+bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
+{
+    if (fd_ < 0 || offset < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PosixFile::sync()
+{
+    if (fd_ < 0)
+        return false;
+    while (::fsync(fd_) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+bool PosixFile::close()
+{
+    if (fd_ < 0)
+        return true;
+    const int fd = fd_;
+    fd_ = -1;
+    // Not retried on EINTR: Linux has released the descriptor by then, and
+    // the data written before may not have reached the disk.
+    return ::close(fd) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/directory.h"
+
+namespace platform {
+
+// An open descriptor of a data file; closed at the latest when destroyed.
+class PosixFile : public File {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override;
+    PosixFile(const PosixFile &) = delete;
+    PosixFile &operator=(const PosixFile &) = delete;
+
+    std::int64_t size() override;
+    std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override;
+    bool writeAt(std::int64_t offset, std::string_view bytes) override;
+    bool sync() override;
+    bool close() override;
+
+private:
+    int fd_;
+};
+
+} // namespace platform

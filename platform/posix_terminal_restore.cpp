@@ -1,0 +1,30 @@
+#include "platform/posix_terminal_restore.h"
+
+#include "platform/posix_write_all.h"
+
+namespace platform {
+
+void TerminalRestore::saveModes(int fd, const termios &modes)
+{
+    keysFd_ = fd;
+    saved_ = modes;
+    modesSaved_ = 1;
+}
+
+void TerminalRestore::restoreModes() noexcept
+{
+    if (modesSaved_)
+        ::tcsetattr(keysFd_, TCSANOW, &saved_);
+}
+
+void TerminalRestore::endScreen() noexcept
+{
+    if (screenFd_ < 0)
+        return;
+    if (lineOpen_)
+        writeAllTo(screenFd_, "\n");
+    lineOpen_ = 0;
+    writeAllTo(screenFd_, "\x1b[0m");
+}
+
+} // namespace platform
