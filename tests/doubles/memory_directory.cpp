@@ -136,9 +136,9 @@ bool MemoryDirectory::fails(Op op, const std::string &name)
 
 std::optional<std::string> MemoryDirectory::resolve(std::string_view name) const
 {
-    if (entries_.count(std::string(name)))
-        return std::string(name);
     const std::string key = lowered(name);
+    if (entries_.count(key))
+        return key;
     for (const auto &[stored, entry] : entries_)
         if (lowered(stored) == key)
             return stored;

@@ -63,8 +63,8 @@ private:
         int times;
     };
 
-    // The stored name that `name` means: itself, or the first name in byte
-    // order that differs from it only in letter case.
+    // The stored name that `name` means: its lower-case form, or the first
+    // name in byte order that differs from it only in letter case.
     std::optional<std::string> resolve(std::string_view name) const;
     std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry);
 

@@ -1,0 +1,97 @@
+// What only the real directory has: modes and owners.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/record_io.h"
+#include "platform/posix_directory.h"
+#include "platform/posix_file.h"
+#include "tests/platform/temp_folder.h"
+
+namespace {
+
+constexpr uid_t boardUser = 65534;
+constexpr gid_t boardGroup = 65534;
+
+struct stat statusOf(const std::string &path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+TEST(PosixDirectory, ReplacedFileKeepsModeOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files away";
+    platform_tests::TempFolder folder;
+    folder.put("USER.DAT", "old");
+    ASSERT_EQ(::chown(folder.file("USER.DAT").c_str(), boardUser, boardGroup), 0);
+    ASSERT_EQ(::chmod(folder.file("USER.DAT").c_str(), 0660), 0);
+    folder.put("user.cpy", "new");
+    ASSERT_EQ(::chmod(folder.file("user.cpy").c_str(), 0600), 0);
+
+    platform::PosixDirectory dir(folder.path());
+    ASSERT_TRUE(dir.replace("user.cpy", "user.dat"));
+
+    const struct stat result = statusOf(folder.file("USER.DAT"));
+    EXPECT_EQ(result.st_mode & 07777, 0660u);
+    EXPECT_EQ(result.st_uid, boardUser);
+    EXPECT_EQ(result.st_gid, boardGroup);
+    EXPECT_EQ(folder.get("USER.DAT"), "new");
+}
+
+TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root gives created files away";
+    platform_tests::TempFolder folder;
+    ASSERT_EQ(::chown(folder.path().c_str(), boardUser, boardGroup), 0);
+    folder.put("user.cpy", "stale"); // root's, and stays root's when truncated
+    const mode_t oldMask = ::umask(022);
+    platform::PosixDirectory dir(folder.path());
+    auto fresh = dir.createNew("maint.dat");
+    auto temporary = dir.createTruncated("main.cpy");
+    auto truncated = dir.createTruncated("user.cpy");
+    ::umask(oldMask);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(temporary, nullptr);
+    ASSERT_NE(truncated, nullptr);
+
+    for (const char *name : {"maint.dat", "main.cpy"}) {
+        const struct stat status = statusOf(folder.file(name));
+        EXPECT_EQ(status.st_uid, boardUser) << name;
+        EXPECT_EQ(status.st_gid, boardGroup) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << name;
+    }
+    EXPECT_EQ(statusOf(folder.file("user.cpy")).st_uid, 0u);
+}
+
+TEST(PosixDirectory, AnExistingFileThatCannotBeOpenedIsNeverCreatedOver)
+{
+    platform_tests::TempFolder folder;
+    // A directory in the way cannot be opened read-write; nothing may
+    // replace it either.
+    ASSERT_EQ(::mkdir(folder.file("MAIN2.DAT").c_str(), 0755), 0);
+    platform::PosixDirectory dir(folder.path());
+    EXPECT_EQ(dir.openExisting("main2.dat"), nullptr);
+    EXPECT_EQ(dir.createNew("main2.dat"), nullptr);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"MAIN2.DAT"});
+    ::rmdir(folder.file("MAIN2.DAT").c_str());
+}
+
+TEST(PosixDirectory, AFailedReadIsAnErrorNotAnEmptyRecord)
+{
+    platform_tests::TempFolder folder;
+    folder.put("user.dat", std::string(210, 'u'));
+    // Reads fail on a descriptor opened for writing only.
+    platform::PosixFile file(::open(folder.file("user.dat").c_str(), O_WRONLY | O_CLOEXEC));
+    std::string record;
+    EXPECT_FALSE(common::readRecord(file, 0, 105, record));
+    EXPECT_EQ(common::recordCount(file, 105), 2);
+}
+
+} // namespace
