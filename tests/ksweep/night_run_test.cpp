@@ -284,7 +284,7 @@ TEST(RunAreaPass, BothRulesRunInAreaOrder)
 {
     Door door;
     door.settings.maxDays = 60;
-    door.area(2, "Owner B", "Too Old", 1, "010196");     // 64 days: age
+    door.area(2, "Owner B", "Too Old", 1, "010196");     // 63 days: age
     door.area(9, "Owner I", "Idle Nine", 1, "010196");   // inactive
     door.area(16, "Owner P", "Fresh Sixteen", 1, today); // kept
     door.user("Owner B", today);

@@ -69,7 +69,7 @@ TEST(RemoveArea, WorkedExampleFreedByAge)
 {
     Door door = chatCornerDoor();
     door.settings.inactiveDays = 0;
-    door.settings.maxDays = 60; // created 64 days ago
+    door.settings.maxDays = 60; // created 63 days ago
     TestHost t;
     door.writeTo(t.files);
     t.files.put("msgc.dat", chatCornerBase);

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+#include "tools/layout/door_layout.h"
+
+namespace {
+
+// The clock runs at its own pace here, so that the notices' stamps read
+// 14:07 however slow the machine.
+const std::string nightTime = "@1996-03-05 14:07:00";
+
+std::string counted(const std::string &text, std::size_t capacity)
+{
+    std::string out(1, static_cast<char>(text.size()));
+    out += text;
+    out.resize(capacity + 1, '\0');
+    return out;
+}
+
+std::string int16(std::int16_t value)
+{
+    const auto word = static_cast<std::uint16_t>(value);
+    return {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
+}
+
+// main.dat's record of an area once freed.
+std::string abandoned(std::int16_t counter)
+{
+    return counted("none", 30) + counted("Abandoned!", 32) + int16(counter);
+}
+
+// The notice, laid out field by field as a message record is.
+std::string notice(const std::string &owner, bool maxAge, std::int16_t number)
+{
+    std::string bytes = counted("AutoMatic Maintenance", 30) + counted("03/05/96  14:07", 15) + int16(number);
+    bytes += counted("@X8DThis Area Is Now Available!", 75);
+    bytes += counted("@X0F  ", 75);
+    bytes += counted(
+        owner + (maxAge ? "@X0A has had this Kestle for the maxmium" : "@X0A has forfeited this kestle due to lack"),
+        75);
+    bytes += counted(maxAge ? "trial period.  You may now take over this Area!"
+                            : "of support!  You may take over by becoming the new kestle-SysOp!!",
+                     75);
+    bytes += counted("\x1B", 75);
+    for (int line = 6; line <= 13; ++line)
+        bytes += counted("  ", 75);
+    bytes += counted("@X0EPress \"@X0CT@X0E\" to take over this Kestle!", 75);
+    bytes += counted("  ", 75);
+    bytes += counted("All", 30);
+    return bytes;
+}
+
+std::string replaced(std::string file, std::size_t index, const std::string &record)
+{
+    file.replace(index * record.size(), record.size(), record);
+    return file;
+}
+
+std::string upper(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+// The sample door with the age limit at 60 days, so that Garden Path
+// (created 62 days ago, busy) goes by its age while the inactivity rule
+// frees Chat Corner (idle), Retro Gaming (owner away) and Night Sky (empty
+// base, long quiet).
+struct SampleNight {
+    e2e::TempDir dir;
+    std::map<std::string, std::string> before;
+
+    explicit SampleNight(bool dosNames = false)
+    {
+        door_layout::writeSampleDoor(dir.path());
+        std::string settings = *dir.read("maint.dat");
+        settings[18] = 60; // maxDays
+        dir.write("maint.dat", settings);
+        for (const auto &name : dir.names()) {
+            before[name] = *dir.read(name);
+            if (dosNames)
+                std::filesystem::rename(dir.file(name), dir.file(upper(name)));
+        }
+    }
+
+    e2e::RunResult run()
+    {
+        e2e::RunOptions options;
+        options.fakeTime = nightTime;
+        return e2e::runIn(dir.path(), e2e::ksweepPath(), options);
+    }
+
+    // What the night must leave, by lower-case name.
+    std::map<std::string, std::string> expected() const
+    {
+        std::map<std::string, std::string> after = before;
+        std::string main = before.at("main.dat");
+        main = replaced(main, 0, abandoned(42));
+        main = replaced(main, 1, abandoned(18));
+        main = replaced(main, 2, abandoned(9));
+        main = replaced(main, 7, abandoned(1));
+        after["main.dat"] = main;
+        after["msga.dat"] += notice("Night Owl", false, 42);
+        after["msgb.dat"] += notice("Pixel Pete", false, 18);
+        after["msgc.dat"] += notice("Green Thumb", true, 9);
+        after["msgh.dat"] = notice("Star Gazer", false, 1); // the placeholder's place
+        for (const char *gone :
+             {"privatea.dat", "privateb.dat", "privateh.dat", "node.1", "node.2", "d.bsy", "main.bsy"})
+            after.erase(gone);
+        after["log.txt"] = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n"
+                           "Retro Gaming  removed on 03/05/96 due to inactivity.\r\n"
+                           "Garden Path  removed on 03/05/96  Maximum Days Exceeded!\r\n"
+                           "Night Sky  removed on 03/05/96 due to inactivity.\r\n";
+        return after;
+    }
+};
+
+const std::string nightOutput = "Kestle Maintenance Utility v2.0\n"
+                                "Nightly area upkeep for the Kestle door\n"
+                                "\n"
+                                "Removing Chat Corner...  \n"
+                                "Removing Retro Gaming...  \n"
+                                "Removing Garden Path...  \n"
+                                "Removing Night Sky...  \n"
+                                "Done...\n"
+                                "\n";
+
+} // namespace
+
+TEST(KsweepNight, FreesOneAreaByEachRuleAndKeepsTheRest)
+{
+    SampleNight night;
+    const auto result = night.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, nightOutput);
+    EXPECT_EQ(result.err, "");
+
+    const auto expected = night.expected();
+    std::vector<std::string> names;
+    for (const auto &[name, bytes] : expected) {
+        names.push_back(name);
+        EXPECT_EQ(night.dir.read(name), bytes) << name;
+    }
+    // Protected Sysop Lounge, Abandoned!, Old Movies (owner "none"), Book
+    // Nook and the vacant slots keep every byte; nothing else appears.
+    EXPECT_EQ(night.dir.names(), names);
+}
+
+TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)
+{
+    SampleNight night(true);
+    const auto result = night.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, nightOutput);
+
+    std::vector<std::string> names;
+    for (const auto &[name, bytes] : night.expected()) {
+        // Existing files are written where they are; the log is new.
+        const std::string stored = name == "log.txt" ? name : upper(name);
+        names.push_back(stored);
+        EXPECT_EQ(night.dir.read(stored), bytes) << stored;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(night.dir.names(), names);
+}
+
+TEST(KsweepNight, ASecondNightFindsNothingMoreToFree)
+{
+    SampleNight night;
+    ASSERT_EQ(night.run().status, 0);
+    const std::string main = *night.dir.read("main.dat");
+    const auto second = night.run();
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "Kestle Maintenance Utility v2.0\nNightly area upkeep for the Kestle door\n\nDone...\n\n");
+    EXPECT_EQ(night.dir.read("main.dat"), main);
+    EXPECT_EQ(night.dir.read("log.txt"), night.expected().at("log.txt"));
+}
+
+TEST(KsweepNight, TheVersionGuardRefusesThePreviousLayout)
+{
+    std::string rule;
+    for (int i = 0; i < 32; ++i)
+        rule += "\u2500";
+    for (const char *argument : {"", "/H", "/S"}) {
+        e2e::TempDir dir;
+        const std::string previous(8 * 70, '\x02');
+        dir.write("main.dat", previous);
+        e2e::RunOptions options;
+        if (*argument)
+            options.arguments = {argument};
+        const auto result = e2e::runIn(dir.path(), e2e::ksweepPath(), options);
+        EXPECT_EQ(result.status, 0) << argument;
+        EXPECT_EQ(result.out, "\nKestle Maintenance Utility v2.0\n" + rule +
+                                  "\nYou must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...\n\n")
+            << argument;
+        EXPECT_EQ(dir.read("log.txt"), "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!\r\n") << argument;
+        EXPECT_EQ(dir.read("main.dat"), previous) << argument;
+        EXPECT_EQ(dir.names(), (std::vector<std::string>{"log.txt", "main.dat"})) << argument;
+    }
+}
+
+TEST(KsweepNight, ALogThatCannotBeWrittenEndsWithStatusOne)
+{
+    // A removal whose log line cannot be written is not done at all.
+    SampleNight night;
+    std::filesystem::create_directory(night.dir.file("log.txt"));
+    const auto result = night.run();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos);
+    EXPECT_EQ(result.out.find("Done..."), std::string::npos);
+    for (const auto &[name, bytes] : night.before)
+        EXPECT_EQ(night.dir.read(name), bytes) << name;
+}
