@@ -386,3 +386,15 @@ TEST(UpgradeRun, ConvertedBaseOfTheSizeOfBothLayoutsIsRecognised)
     EXPECT_TRUE(sameBytes(t.files.get("msga.dat"), base));
     EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 5");
 }
+
+TEST(UpgradeRun, CountsAreNotCutTo16Bits)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("user.dat", users(32769));
+    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(t.console.rowText(4), "        User Records... 32769");
+    EXPECT_EQ(t.files.get("user.dat")->size(), 32769u * 105);
+    EXPECT_TRUE(
+        sameBytes(t.files.get("user.dat")->substr(32768u * 105), convertedUsers(users(32769).substr(32768u * 89))));
+}
