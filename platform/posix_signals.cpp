@@ -39,7 +39,9 @@ std::terminate_handler previousTerminate = nullptr;
 extern "C" void onTermination(int signal)
 {
     if (heldDepth > 0) {
-        pendingSignal = signal;
+        // The first signal is the one the program ends by.
+        if (pendingSignal == 0)
+            pendingSignal = signal;
         return;
     }
     endBySignal(signal);
