@@ -1,5 +1,7 @@
 #include "platform/posix_terminal_restore.h"
 
+#include <atomic>
+
 #include "platform/posix_write_all.h"
 
 namespace platform {
@@ -8,6 +10,8 @@ void TerminalRestore::saveModes(int fd, const termios &modes)
 {
     keysFd_ = fd;
     saved_ = modes;
+    // The handler must never see the flag before the modes it guards.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     modesSaved_ = 1;
 }
 

@@ -16,12 +16,15 @@ PseudoTerminal::PseudoTerminal()
         throw std::runtime_error("openpty failed");
     ::fcntl(keys_, F_SETFD, FD_CLOEXEC);
     ::fcntl(terminal_, F_SETFD, FD_CLOEXEC);
+    // A key that never comes would block the test for good: end it instead.
+    ::alarm(20);
 }
 
 PseudoTerminal::~PseudoTerminal()
 {
     hangUp();
     ::close(terminal_);
+    ::alarm(0);
 }
 
 void PseudoTerminal::type(const std::string &bytes) const
