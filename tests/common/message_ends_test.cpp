@@ -9,7 +9,7 @@ using testing_doubles::Op;
 
 namespace {
 
-std::string message(int number, const std::string& stamp)
+std::string message(int number, const std::string &stamp)
 {
     MessageRecord record;
     record.number = static_cast<std::int16_t>(number);

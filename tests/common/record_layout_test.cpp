@@ -11,13 +11,13 @@ using namespace common;
 namespace {
 
 // Puts a counted text at `offset`: its length byte, then its characters.
-void putText(std::string& bytes, std::size_t offset, std::string_view text)
+void putText(std::string &bytes, std::size_t offset, std::string_view text)
 {
     bytes[offset] = static_cast<char>(text.size());
     std::memcpy(&bytes[offset + 1], text.data(), text.size());
 }
 
-void putLittleEndian(std::string& bytes, std::size_t offset, int value)
+void putLittleEndian(std::string &bytes, std::size_t offset, int value)
 {
     bytes[offset] = static_cast<char>(value & 0xFF);
     bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
@@ -85,8 +85,8 @@ TEST(AreaRecordLayout, ANameOfMoreThan32KeepsItsFirst32)
 TEST(AreaDateRecordLayout, SevenBytes)
 {
     EXPECT_EQ(AreaDateRecord{"030596"}.encode(), std::string("\x06"
-                                                              "030596",
-                                                              7));
+                                                             "030596",
+                                                             7));
 }
 
 TEST(MaintSettingsLayout, FreshSettingsAreSixteenZerosThen1E000000)

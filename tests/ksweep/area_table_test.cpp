@@ -16,9 +16,9 @@ std::string sixteenAreas()
 {
     std::string bytes;
     for (int n = 1; n <= 16; ++n)
-        bytes += AreaRecord{"Owner " + std::to_string(n), "Area " + std::to_string(n),
-                            static_cast<std::int16_t>(n * 10)}
-                     .encode();
+        bytes +=
+            AreaRecord{"Owner " + std::to_string(n), "Area " + std::to_string(n), static_cast<std::int16_t>(n * 10)}
+                .encode();
     return bytes;
 }
 
@@ -28,7 +28,7 @@ struct Loaded {
     MaintSettings settings;
 };
 
-Loaded load(TestHost& t)
+Loaded load(TestHost &t)
 {
     Loaded out;
     out.status = common::runProgram(t.host, [&] { loadAreaTable(t.host, "030596", out.table, out.settings); });
@@ -43,7 +43,7 @@ TEST(LoadAreaTable, EmptyDirectoryGetsDefaultsAndTodaysDates)
     const Loaded loaded = load(t);
     EXPECT_EQ(loaded.status, 0);
     EXPECT_FALSE(t.files.has("main.dat"));
-    for (const AreaRow& row : loaded.table.rows) {
+    for (const AreaRow &row : loaded.table.rows) {
         EXPECT_EQ(row.name, "offline");
         EXPECT_TRUE(row.owner.empty());
         EXPECT_EQ(row.msgCounter, 0);
@@ -105,9 +105,9 @@ TEST(LoadAreaTable, ShortFilesReadAsZeroRecords)
 TEST(LoadAreaTable, FailuresEndWithStatusOneAndNeverOverwrite)
 {
     const struct {
-        const char* name;
+        const char *name;
         Op op;
-        const char* file;
+        const char *file;
         bool present;       // the file exists before the run
         bool leftAfterward; // the file exists after the run
     } cases[] = {
@@ -124,7 +124,7 @@ TEST(LoadAreaTable, FailuresEndWithStatusOneAndNeverOverwrite)
         {"maint.dat read error", Op::read, "maint.dat", true, true},
         {"main2.dat read error", Op::read, "main2.dat", true, true},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         TestHost t;
         t.files.put("main.dat", sixteenAreas());
         const std::string kept = "kept";

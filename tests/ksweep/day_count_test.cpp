@@ -8,8 +8,8 @@ using ksweep::countDays;
 TEST(CountDays, WalksTheCalendarWithoutLeapYears)
 {
     const struct {
-        const char* start;
-        const char* end;
+        const char *start;
+        const char *end;
         int days;
     } cases[] = {
         {"030596", "030596", 0},
@@ -39,7 +39,7 @@ TEST(CountDays, WalksTheCalendarWithoutLeapYears)
         {"03/05/", "030596", -1},
         {"123199", "010100", -1},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(countDays(c.start, c.end), c.days) << c.start << " to " << c.end;
 }
 
@@ -55,7 +55,7 @@ TEST(CountDays, MonthsWithoutALengthStillEnd)
     // A month outside 1 to 12 is carried on to month 1 of a year.
     EXPECT_EQ(countDays("130196", "010297"), 1);
     EXPECT_EQ(countDays("000196", "010196"), 31);
-    for (const char* start : {"990196", "-10196", "00-196", "$F0196", "131399"})
+    for (const char *start : {"990196", "-10196", "00-196", "$F0196", "131399"})
         EXPECT_LE(countDays(start, "1/1/99"), -1) << start;
 }
 
