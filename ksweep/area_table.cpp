@@ -1,5 +1,8 @@
 #include "ksweep/area_table.h"
 
+#include <memory>
+#include <utility>
+
 #include "common/program_end.h"
 #include "common/record_io.h"
 
@@ -10,6 +13,23 @@ namespace {
 constexpr const char *mainName = "main.dat";
 constexpr const char *datesName = "main2.dat";
 constexpr const char *settingsName = "maint.dat";
+
+// Writes the settings as record 0 of `file` (nullptr: it could be neither
+// opened nor created).
+void writeSettings(platform::Host &host, const common::MaintSettings &settings, std::unique_ptr<platform::File> file,
+                   bool created)
+{
+    if (!file)
+        common::endProgram(1);
+    bool ok = common::writeRecord(*file, 0, settings.encode());
+    ok = common::finishWritten(*file) && ok;
+    if (!ok) {
+        // A maint.dat left empty would read as "every rule off".
+        if (created)
+            host.files.remove(settingsName);
+        common::endProgram(1);
+    }
+}
 
 template <typename Record> Record readOrEnd(platform::File &file, std::int64_t index)
 {
@@ -41,8 +61,12 @@ void loadSettings(platform::Host &host, common::MaintSettings &settings)
 {
     auto file = host.files.openExisting(settingsName);
     if (!file) {
+        // Defaults only into a maint.dat that does not exist: one that could
+        // not be opened just now is never written over, even if it would
+        // open at a second try.
         settings = common::MaintSettings{};
-        saveSettings(host, settings);
+        platform::CriticalSection critical(host.signals);
+        writeSettings(host, settings, host.files.createNew(settingsName), true);
         return;
     }
     // A maint.dat cut short reads as zero bytes: every rule off, nothing
@@ -110,22 +134,11 @@ void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
 void saveSettings(platform::Host &host, const common::MaintSettings &settings)
 {
     platform::CriticalSection critical(host.signals);
-    bool created = false;
     auto file = host.files.openExisting(settingsName);
-    if (!file) {
-        file = host.files.createNew(settingsName);
-        created = true;
-    }
+    const bool created = !file;
     if (!file)
-        common::endProgram(1);
-    bool ok = common::writeRecord(*file, 0, settings.encode());
-    ok = common::finishWritten(*file) && ok;
-    if (!ok) {
-        // A maint.dat left empty would read as "every rule off".
-        if (created)
-            host.files.remove(settingsName);
-        common::endProgram(1);
-    }
+        file = host.files.createNew(settingsName);
+    writeSettings(host, settings, std::move(file), created);
 }
 
 } // namespace ksweep

@@ -140,6 +140,19 @@ TEST(LoadAreaTable, FailuresEndWithStatusOneAndNeverOverwrite)
     }
 }
 
+TEST(LoadAreaTable, AnExistingFileWhoseOpenFailsOnceIsNeverWrittenOver)
+{
+    // The open fails once and would work again at once: the sysop's
+    // settings and dates must still not give way to defaults.
+    for (const char *file : {"maint.dat", "main2.dat"}) {
+        TestHost t;
+        t.files.put(file, "kept");
+        t.files.failOn(Op::open, file, 0, 1);
+        EXPECT_EQ(load(t).status, 1) << file;
+        EXPECT_EQ(t.files.get(file), "kept") << file;
+    }
+}
+
 TEST(LoadAreaTable, UnopenableMainDatReadsOffline)
 {
     TestHost t;
