@@ -47,6 +47,11 @@ void loadAreas(platform::Host &host, AreaTable &table)
             row = AreaRow{{}, offlineName, 0, row.created};
         return;
     }
+    // The version guard has counted main.dat through an open of its own; a
+    // file that slipped past it (its open failed then, works now) is never
+    // taken for sixteen areas, or a removal would write into the old layout.
+    if (common::recordCount(*file, common::AreaRecord::size) != 16)
+        common::endProgram(1);
     for (int area = 1; area <= 16; ++area) {
         const auto record = readOrEnd<common::AreaRecord>(*file, area - 1);
         AreaRow &row = table.row(area);

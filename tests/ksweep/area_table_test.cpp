@@ -228,3 +228,13 @@ TEST(SaveSettings, AFailedWriteKeepsAnExistingFileAndRemovesANewOne)
         EXPECT_FALSE(fresh.files.has("maint.dat"));
     }
 }
+
+TEST(LoadAreaTable, AMainDatOfOtherThanSixteenAreasIsNeverLoaded)
+{
+    // The previous version's eight 70-byte records, met without the guard.
+    TestHost t;
+    const std::string previous(8 * 70, 'x');
+    t.files.put("main.dat", previous);
+    EXPECT_EQ(load(t).status, 1);
+    EXPECT_EQ(t.files.get("main.dat"), previous);
+}
