@@ -149,8 +149,11 @@ bool PosixDirectory::replace(std::string_view from, std::string_view to)
         // The board must be able to go on writing the file it had.
         const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd >= 0) {
-            // Owner first: a change of owner may clear the set-id bits.
-            (void)!::fchown(fd, old.st_uid, old.st_gid);
+            // Owner first: a change of owner may clear the set-id bits. Only
+            // root may give the file away; a member of its group can still
+            // keep the group, which is what lets the board write it.
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
             (void)!::fchmod(fd, old.st_mode & 07777);
             ::close(fd);
         }

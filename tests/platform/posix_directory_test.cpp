@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/record_io.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_file.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/temp_folder.h"
 
 namespace {
@@ -41,6 +43,40 @@ TEST(PosixDirectory, ReplacedFileKeepsModeOwnerAndGroup)
     EXPECT_EQ(result.st_mode & 07777, 0660u);
     EXPECT_EQ(result.st_uid, boardUser);
     EXPECT_EQ(result.st_gid, boardGroup);
+    EXPECT_EQ(folder.get("USER.DAT"), "new");
+}
+
+// A sysop who is not root but belongs to the board's group cannot give the
+// file to the board's user; the group, which lets the board go on writing,
+// must still come over.
+TEST(PosixDirectory, ReplacedByAMemberOfItsGroupTheFileKeepsItsGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up another user";
+    constexpr uid_t sysop = 4242;
+    constexpr gid_t sysopGroup = 4242;
+    platform_tests::TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    folder.put("USER.DAT", "old");
+    ASSERT_EQ(::chown(folder.file("USER.DAT").c_str(), boardUser, boardGroup), 0);
+    ASSERT_EQ(::chmod(folder.file("USER.DAT").c_str(), 0660), 0);
+
+    const platform_tests::ChildEnd end = platform_tests::runInChild([&](int report) {
+        const gid_t groups[] = {boardGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(sysopGroup) != 0 || ::setuid(sysop) != 0)
+            ::_exit(2);
+        platform::PosixDirectory dir(folder.path());
+        auto copy = dir.createTruncated("user.cpy");
+        if (!copy || !copy->writeAt(0, "new") || !common::finishWritten(*copy))
+            ::_exit(3);
+        platform_tests::report(report, dir.replace("user.cpy", "user.dat") ? "replaced" : "failed");
+    });
+    ASSERT_EQ(end.exitStatus, 0);
+    ASSERT_EQ(end.report, "replaced");
+
+    const struct stat result = statusOf(folder.file("USER.DAT"));
+    EXPECT_EQ(result.st_gid, boardGroup);
+    EXPECT_EQ(result.st_mode & 07777, 0660u);
     EXPECT_EQ(folder.get("USER.DAT"), "new");
 }
 
