@@ -2,10 +2,10 @@
 
 #include "common/area_names.h"
 #include "common/dates.h"
+#include "common/door_file_update.h"
 #include "common/log_file.h"
 #include "common/message_ends.h"
 #include "common/program_end.h"
-#include "common/record_io.h"
 #include "ksweep/day_count.h"
 #include "ksweep/maintenance_run.h"
 
@@ -69,23 +69,15 @@ void MaintenanceRun::removeArea()
 
 void MaintenanceRun::postAreaNotice()
 {
-    const std::string name = common::messageBaseName(currentArea);
     // Opened or created once, and placed by what this very file holds. An
     // existing base that cannot be opened is never created over.
-    bool created = false;
-    auto file = host.files.openExisting(name);
-    if (!file) {
-        file = host.files.createNew(name);
-        created = true;
-    }
-    if (!file)
+    common::DoorFileUpdate base(host.files, common::messageBaseName(currentArea));
+    if (!base.openOrCreate())
         common::endProgram(1);
 
-    const auto ends = common::readMessageEnds(*file);
+    const auto ends = common::readMessageEnds(base.file());
     if (!ends) {
-        file->close();
-        if (created)
-            host.files.remove(name);
+        base.rollBack();
         common::endProgram(1);
     }
     // The lone placeholder of an empty base gives its place to the notice.
@@ -97,14 +89,10 @@ void MaintenanceRun::postAreaNotice()
     const common::MessageRecord notice =
         areaNotice(row.owner, maxAgeReason, row.msgCounter, common::stampText(host.clock.now()));
 
-    bool ok = common::writeRecord(*file, index, notice.encode());
-    ok = common::finishWritten(*file) && ok;
-    if (!ok) {
-        // A base made just for this notice would otherwise stay empty or torn.
-        if (created)
-            host.files.remove(name);
+    // A base made just for this notice would otherwise stay empty or torn.
+    base.writeRecord(index, notice.encode());
+    if (!base.commit())
         common::endProgram(1);
-    }
 }
 
 } // namespace ksweep

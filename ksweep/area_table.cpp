@@ -1,8 +1,7 @@
 #include "ksweep/area_table.h"
 
-#include <memory>
-#include <utility>
-
+#include "common/area_names.h"
+#include "common/door_file_update.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
 
@@ -14,21 +13,17 @@ constexpr const char *mainName = "main.dat";
 constexpr const char *datesName = "main2.dat";
 constexpr const char *settingsName = "maint.dat";
 
-// Writes the settings as record 0 of `file` (nullptr: it could be neither
-// opened nor created).
-void writeSettings(platform::Host &host, const common::MaintSettings &settings, std::unique_ptr<platform::File> file,
-                   bool created)
+// Writes the settings as record 0 of the file `settingsFile` has open
+// (false: it could be neither opened nor created).
+void writeSettings(const common::MaintSettings &settings, common::DoorFileUpdate &settingsFile, bool opened)
 {
-    if (!file)
+    if (!opened)
         common::endProgram(1);
-    bool ok = common::writeRecord(*file, 0, settings.encode());
-    ok = common::finishWritten(*file) && ok;
-    if (!ok) {
-        // A maint.dat left empty would read as "every rule off".
-        if (created)
-            host.files.remove(settingsName);
+    // A maint.dat left empty would read as "every rule off": one made here
+    // goes again when the write fails.
+    settingsFile.writeRecord(0, settings.encode());
+    if (!settingsFile.commit())
         common::endProgram(1);
-    }
 }
 
 template <typename Record> Record readOrEnd(platform::File &file, std::int64_t index)
@@ -50,9 +45,9 @@ void loadAreas(platform::Host &host, AreaTable &table)
     // The version guard has counted main.dat through an open of its own; a
     // file that slipped past it (its open failed then, works now) is never
     // taken for sixteen areas, or a removal would write into the old layout.
-    if (common::recordCount(*file, common::AreaRecord::size) != 16)
+    if (common::recordCount(*file, common::AreaRecord::size) != common::areaCount)
         common::endProgram(1);
-    for (int area = 1; area <= 16; ++area) {
+    for (int area = 1; area <= common::areaCount; ++area) {
         const auto record = readOrEnd<common::AreaRecord>(*file, area - 1);
         AreaRow &row = table.row(area);
         row.owner = record.owner;
@@ -71,7 +66,8 @@ void loadSettings(platform::Host &host, common::MaintSettings &settings)
         // open at a second try.
         settings = common::MaintSettings{};
         platform::CriticalSection critical(host.signals);
-        writeSettings(host, settings, host.files.createNew(settingsName), true);
+        common::DoorFileUpdate settingsFile(host.files, settingsName);
+        writeSettings(settings, settingsFile, settingsFile.createNew());
         return;
     }
     // A maint.dat cut short reads as zero bytes: every rule off, nothing
@@ -83,20 +79,16 @@ void loadSettings(platform::Host &host, common::MaintSettings &settings)
 void createDates(platform::Host &host, const common::CountedText<6> &today, AreaTable &table)
 {
     platform::CriticalSection critical(host.signals);
-    auto file = host.files.createNew(datesName);
-    if (!file)
+    common::DoorFileUpdate dates(host.files, datesName);
+    if (!dates.createNew())
         common::endProgram(1);
-    bool ok = true;
-    for (int area = 1; area <= 16; ++area) {
+    for (int area = 1; area <= common::areaCount; ++area) {
         table.row(area).created = today;
-        ok = ok && common::writeRecord(*file, area - 1, common::AreaDateRecord{today}.encode());
+        dates.writeRecord(area - 1, common::AreaDateRecord{today}.encode());
     }
-    ok = common::finishWritten(*file) && ok;
-    if (!ok) {
-        // An empty main2.dat would give every area an invalid date.
-        host.files.remove(datesName);
+    // An empty main2.dat would give every area an invalid date.
+    if (!dates.commit())
         common::endProgram(1);
-    }
 }
 
 void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTable &table)
@@ -108,7 +100,7 @@ void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTa
     }
     // Records missing from a short main2.dat read as empty dates, which no
     // count accepts: such an area is never freed by its age.
-    for (int area = 1; area <= 16; ++area)
+    for (int area = 1; area <= common::areaCount; ++area)
         table.row(area).created = readOrEnd<common::AreaDateRecord>(*file, area - 1).created;
     file->close();
 }
@@ -125,25 +117,20 @@ void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, Ar
 
 void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
 {
-    auto file = host.files.openExisting(mainName);
-    if (!file)
+    common::DoorFileUpdate areaFile(host.files, mainName);
+    if (!areaFile.openExisting())
         common::endProgram(1);
     const AreaRow &row = table.row(area);
-    const common::AreaRecord record{row.owner, row.name.view(), row.msgCounter};
-    bool ok = common::writeRecord(*file, area - 1, record.encode());
-    ok = common::finishWritten(*file) && ok;
-    if (!ok)
+    areaFile.writeRecord(area - 1, common::AreaRecord{row.owner, row.name.view(), row.msgCounter}.encode());
+    if (!areaFile.commit())
         common::endProgram(1);
 }
 
 void saveSettings(platform::Host &host, const common::MaintSettings &settings)
 {
     platform::CriticalSection critical(host.signals);
-    auto file = host.files.openExisting(settingsName);
-    const bool created = !file;
-    if (!file)
-        file = host.files.createNew(settingsName);
-    writeSettings(host, settings, std::move(file), created);
+    common::DoorFileUpdate settingsFile(host.files, settingsName);
+    writeSettings(settings, settingsFile, settingsFile.openOrCreate());
 }
 
 } // namespace ksweep
