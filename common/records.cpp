@@ -93,6 +93,13 @@ UserRecord UserRecord::decode(std::string_view bytes)
     return r;
 }
 
+bool UserRecord::lengthsFit(std::string_view bytes)
+{
+    const std::string in = fitted(bytes, size);
+    return decltype(loginName)::lengthFits(&in[0]) && decltype(displayName)::lengthFits(&in[31]) &&
+           decltype(lastCall)::lengthFits(&in[66]);
+}
+
 std::string MessageRecord::encode() const
 {
     std::string out(size, '\0');
@@ -116,6 +123,18 @@ MessageRecord MessageRecord::decode(std::string_view bytes)
         r.lines[k] = CountedText<75>::decodeFrom(&in[49 + 76 * k]);
     r.to = decltype(r.to)::decodeFrom(&in[1189]);
     return r;
+}
+
+bool MessageRecord::lengthsFit(std::string_view bytes)
+{
+    const std::string in = fitted(bytes, size);
+    if (!decltype(from)::lengthFits(&in[0]) || !decltype(stamp)::lengthFits(&in[31]) ||
+        !decltype(to)::lengthFits(&in[1189]))
+        return false;
+    for (std::size_t k = 0; k < lineCount; ++k)
+        if (!CountedText<75>::lengthFits(&in[49 + 76 * k]))
+            return false;
+    return true;
 }
 
 } // namespace common

@@ -12,7 +12,8 @@ namespace common {
 
 // Each layout: its fields, its size, encode() giving exactly `size` bytes and
 // decode() reading `size` bytes (a shorter input reads as zero bytes past
-// its end).
+// its end). The upgrade tells layouts apart by lengthsFit(): whether every
+// length byte of a record's texts lies within its capacity.
 
 // main.dat: the area directory, one record per area.
 struct AreaRecord {
@@ -61,6 +62,7 @@ struct UserRecord {
 
     std::string encode() const;
     static UserRecord decode(std::string_view bytes);
+    static bool lengthsFit(std::string_view bytes);
     bool operator==(const UserRecord &) const = default;
 };
 
@@ -76,6 +78,7 @@ struct MessageRecord {
 
     std::string encode() const;
     static MessageRecord decode(std::string_view bytes);
+    static bool lengthsFit(std::string_view bytes);
     bool operator==(const MessageRecord &) const = default;
 };
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/previous_records.h"
 #include "common/record_io.h"
 #include "common/records.h"
+#include "kslift/previous_records.h"
 
 namespace kslift {
 
@@ -65,32 +65,18 @@ Layout recognise(platform::File &file, std::size_t previousSize, LengthCheck pre
     return Layout::previous;
 }
 
-// The 2.0 user record keeps all its texts in the first 73 bytes, where the
-// two layouts agree.
-bool userRecordFits(std::string_view bytes)
-{
-    return common::UserRecordV1::lengthsFit(bytes);
-}
-
-// The 2.0 message record is the previous one followed by `to`.
-bool messageRecordFits(std::string_view bytes)
-{
-    return common::MessageRecordV1::lengthsFit(bytes.substr(0, common::MessageRecordV1::size)) &&
-           common::CountedText<30>::lengthFits(bytes.data() + common::MessageRecordV1::size);
-}
-
 } // namespace
 
 Layout userFileLayout(platform::File &file)
 {
-    return recognise(file, common::UserRecordV1::size, common::UserRecordV1::lengthsFit, common::UserRecord::size,
-                     userRecordFits);
+    return recognise(file, UserRecordV1::size, UserRecordV1::lengthsFit, common::UserRecord::size,
+                     common::UserRecord::lengthsFit);
 }
 
 Layout messageBaseLayout(platform::File &file)
 {
-    return recognise(file, common::MessageRecordV1::size, common::MessageRecordV1::lengthsFit,
-                     common::MessageRecord::size, messageRecordFits);
+    return recognise(file, MessageRecordV1::size, MessageRecordV1::lengthsFit, common::MessageRecord::size,
+                     common::MessageRecord::lengthsFit);
 }
 
 } // namespace kslift

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/area_names.h"
 #include "common/record_io.h"
 #include "kslift/layout_check.h"
 #include "kslift/record_conversion.h"
@@ -7,17 +8,6 @@
 #include "kslift/upgrade_run.h"
 
 namespace kslift {
-
-common::MessageRecord convertMessageRecord(const common::MessageRecordV1 &old)
-{
-    common::MessageRecord record;
-    record.from = old.from;
-    record.stamp = old.stamp;
-    record.number = old.number;
-    record.lines = old.lines;
-    record.to = "All";
-    return record;
-}
 
 bool UpgradeRun::convertMessages()
 {
@@ -31,8 +21,8 @@ bool UpgradeRun::convertMessages()
     console.setColour(colour::lightRed);
 
     bool allConverted = true;
-    for (char letter = 'a'; letter <= 'h'; ++letter)
-        if (convertMessageBase(letter) == BaseOutcome::leftBehind)
+    for (int area = 1; area <= previousAreaCount; ++area)
+        if (convertMessageBase(area) == BaseOutcome::leftBehind)
             allConverted = false;
 
     console.lineEnd();
@@ -41,9 +31,9 @@ bool UpgradeRun::convertMessages()
     return allConverted;
 }
 
-UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(char letter)
+UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(int area)
 {
-    const std::string baseName = std::string("msg") + letter + ".dat";
+    const std::string baseName = common::messageBaseName(area);
     auto base = host.files.openExisting(baseName);
     if (!base)
         return host.files.exists(baseName) ? BaseOutcome::leftBehind : BaseOutcome::missing;
@@ -57,12 +47,12 @@ UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(char letter)
     case Layout::previous:
         break;
     }
-    const std::int64_t records = common::recordCount(*base, common::MessageRecordV1::size);
+    const std::int64_t records = common::recordCount(*base, MessageRecordV1::size);
     if (records < 0)
         return BaseOutcome::leftBehind;
 
     platform::CriticalSection section(host.signals);
-    ReplacementFile copy(host.files, std::string("msg") + letter + ".tmp", baseName);
+    ReplacementFile copy(host.files, std::string("msg") + common::areaLetter(area) + ".tmp", baseName);
     if (!copy.create())
         return BaseOutcome::leftBehind;
     const std::int64_t totalBefore = messageTotal;
@@ -72,17 +62,14 @@ UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(char letter)
         showMessageTotal();
         return BaseOutcome::leftBehind;
     };
-    for (std::int64_t j = 0; j < records; ++j) {
-        ++messageTotal;
-        common::MessageRecordV1 old;
-        if (!common::readRecordAs(*base, j, old)) {
-            copy.discard();
-            return leaveBehind();
-        }
-        if (!copy.write(j, convertMessageRecord(old).encode()))
-            return leaveBehind();
+    // Each record counts as it is read, and is shown once it is written.
+    auto countRecord = [&](std::int64_t) {
         showMessageTotal();
-    }
+        ++messageTotal;
+    };
+    if (!convertRecords(*base, copy, records, messageConversion, countRecord))
+        return leaveBehind();
+    showMessageTotal();
     base->close();
     if (!copy.commit())
         return leaveBehind();

@@ -19,10 +19,7 @@ bool ReplacementFile::create()
 
 bool ReplacementFile::write(std::int64_t index, std::string_view record)
 {
-    if (common::writeRecord(*file_, index, record))
-        return true;
-    discard();
-    return false;
+    return common::writeRecord(*file_, index, record);
 }
 
 bool ReplacementFile::commit()

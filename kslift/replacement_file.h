@@ -11,8 +11,8 @@ namespace kslift {
 
 // A new file written whole under a temporary name, flushed to disk and then
 // renamed over the file it replaces, which goes in the same step. Until
-// commit() succeeds the old file is untouched; any failure removes the
-// temporary file again. Nothing happens in the destructor, so a run stopped
+// commit() succeeds the old file is untouched; a failed commit removes the
+// temporary file again, and so does discard() after a failed write. Nothing happens in the destructor, so a run stopped
 // half-way leaves the directory exactly as it stood.
 class ReplacementFile {
 public:
@@ -20,7 +20,7 @@ public:
 
     // Creates the temporary file, truncating one left from an earlier run.
     bool create();
-    // Writes `record` as record `index`; on failure the file is discarded.
+    // Writes `record` as record `index`.
     bool write(std::int64_t index, std::string_view record);
     // Flushes, closes and renames over the target; on failure the file is
     // discarded and the target stays as it was.

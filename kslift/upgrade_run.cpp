@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/previous_records.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
+#include "kslift/previous_records.h"
 
 namespace kslift {
 
@@ -23,7 +23,7 @@ void UpgradeRun::runUpgrade()
     platform::Directory &files = host.files;
     auto userFile = files.openExisting("user.dat");
     if (userFile)
-        userCount = common::recordCount(*userFile, common::UserRecordV1::size);
+        userCount = common::recordCount(*userFile, UserRecordV1::size);
     writeProgressHead();
     if (!userFile)
         refuseNotFound("USER.DAT ");
@@ -33,9 +33,9 @@ void UpgradeRun::runUpgrade()
     auto areaFile = files.openExisting("main.dat");
     if (!areaFile)
         refuseNotFound("MAIN.DAT ");
-    const std::int64_t areaCount = common::recordCount(*areaFile, common::AreaRecordV1::size);
+    const std::int64_t areaCount = common::recordCount(*areaFile, AreaRecordV1::size);
     areaFile->close();
-    if (areaCount != 8)
+    if (areaCount != previousAreaCount)
         refuseSecondRun();
 
     host.console.setColour(colour::lightBlue);

@@ -46,7 +46,7 @@ public:
 
 private:
     enum class BaseOutcome { missing, converted, alreadyConverted, leftBehind };
-    BaseOutcome convertMessageBase(char letter);
+    BaseOutcome convertMessageBase(int area);
 
     // The progress screen.
     void writeProgressHead();
