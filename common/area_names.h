@@ -11,6 +11,12 @@ inline char areaLetter(int area)
 {
     return static_cast<char>(96 + area);
 }
+// The invalid-dates line of log.txt names the area by the upper-case
+// letter, code 64 + n, "A" to "P".
+inline char areaCapitalLetter(int area)
+{
+    return static_cast<char>(64 + area);
+}
 inline std::string messageBaseName(int area)
 {
     return std::string("msg") + areaLetter(area) + ".dat";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/area_names.h"
 #include "common/counted_text.h"
 
 namespace common {
@@ -40,7 +41,7 @@ struct AreaDateRecord {
 // maint.dat: the maintenance settings, one record.
 struct MaintSettings {
     static constexpr std::size_t size = 20;
-    std::array<std::uint8_t, 16> exempt{}; // area n at index n-1; nonzero protects
+    std::array<std::uint8_t, areaCount> exempt{}; // area n at index n-1; nonzero protects
     std::int16_t inactiveDays = 30;
     std::int16_t maxDays = 0;
 
@@ -58,7 +59,7 @@ struct UserRecord {
     std::uint16_t extra1 = 0;
     std::uint16_t extra2 = 0;
     CountedText<6> lastCall;
-    std::array<std::uint16_t, 16> areaWords{}; // area n at index n-1
+    std::array<std::uint16_t, areaCount> areaWords{}; // area n at index n-1
 
     std::string encode() const;
     static UserRecord decode(std::string_view bytes);

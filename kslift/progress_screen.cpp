@@ -10,7 +10,7 @@ void UpgradeRun::showTitleScreen()
     platform::Console &console = host.console;
     console.clearScreen();
     console.setColour(colour::lightBlue);
-    console.write(std::string(15, ' ') + "Kestle " + versionText.str() + " Upgrade Utility");
+    console.write(std::string(15, ' ') + "Kestle " + versionText + " Upgrade Utility");
     console.lineEnd();
     console.lineEnd();
     console.setColour(colour::lightRed);
@@ -23,12 +23,12 @@ void UpgradeRun::writeProgressHead()
     platform::Console &console = host.console;
     console.clearScreen();
     console.setColour(colour::lightRed);
-    console.write("        Kestle " + versionText.str() + "  ");
+    console.write("        Kestle " + versionText + "  ");
     console.setColour(colour::lightGreen);
     console.write("  UpGrade Utility");
     console.lineEnd();
     console.setColour(colour::yellow);
-    console.write("        " + ruleText.str().substr(0, 40));
+    console.write("        " + ruleText);
     console.lineEnd();
     console.lineEnd();
     console.write("        ");

@@ -11,8 +11,6 @@ namespace kslift {
 void UpgradeRun::run()
 {
     host.signals.switchOffBreak();
-    versionText = "v2.0";
-    ruleText = std::string(80, '\xC4');
     showTitleScreen();
     platform::wait(host, 2000);
     runUpgrade();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/colours.h"
-#include "common/counted_text.h"
 #include "platform/host.h"
 
 namespace kslift {
@@ -37,8 +37,9 @@ public:
 
     platform::Host &host;
 
-    common::CountedText<4> versionText{"v2.0"};
-    common::CountedText<80> ruleText;
+    std::string versionText = "v2.0";
+    // The yellow rule under the progress screen's title.
+    std::string ruleText = std::string(40, '\xC4');
     // user.dat's size in previous-layout records, taken when it is opened.
     std::int64_t userCount = 0;
     // Message records converted in this run, over all letters.

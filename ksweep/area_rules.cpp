@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/area_names.h"
 #include "common/log_file.h"
 #include "common/message_ends.h"
 #include "common/program_end.h"
@@ -64,7 +65,7 @@ void MaintenanceRun::inactivityRule()
 std::int16_t MaintenanceRun::ownerCallDays()
 {
     std::int16_t ownerDays = 0;
-    common::CountedText<15> lastCall;
+    std::string lastCall;
     if (lastUserIndex < 0)
         return ownerDays;
 
@@ -79,12 +80,12 @@ std::int16_t MaintenanceRun::ownerCallDays()
             common::endProgram(1);
         // The last match wins, even with an empty last call.
         if (user.displayName == owner)
-            lastCall.assign(user.lastCall.view());
+            lastCall = user.lastCall.str();
     }
     file->close();
 
     if (!lastCall.empty()) {
-        ownerDays = countDays(lastCall.view(), today.view());
+        ownerDays = countDays(lastCall, today.view());
         if (ownerDays < 0)
             logInvalidDates();
     }
@@ -106,8 +107,8 @@ void MaintenanceRun::logInvalidDates()
     host.console.write("Invalid Dates!!");
     host.console.lineEnd();
     const std::string date = todaySlashDate(host.clock);
-    const char letter = static_cast<char>(64 + currentArea);
-    if (!common::appendLogLine(host.files, std::string("Invalid Dates!! (") + letter + ")  " + date))
+    if (!common::appendLogLine(host.files, std::string("Invalid Dates!! (") + common::areaCapitalLetter(currentArea) +
+                                               ")  " + date))
         common::endProgram(1);
 }
 

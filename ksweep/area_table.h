@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/area_names.h"
 #include "common/counted_text.h"
 #include "common/records.h"
 #include "platform/host.h"
@@ -16,10 +17,20 @@ struct AreaRow {
     common::CountedText<36> name; // written back as its first 32 characters
     std::int16_t msgCounter = 0;
     common::CountedText<6> created;
+
+    bool isOffline() const;
+    bool isAbandoned() const;
+    // A slot never used.
+    bool isVacant() const;
+    // Shown by the settings screens: every area but those out of service
+    // and slots never used.
+    bool isListed() const { return !isOffline() && !isVacant(); }
+    // In service and held by an owner: what the ageing rules look at.
+    bool isHeld() const;
 };
 
 struct AreaTable {
-    std::array<AreaRow, 16> rows;
+    std::array<AreaRow, common::areaCount> rows;
 
     AreaRow &row(int area) { return rows.at(static_cast<std::size_t>(area - 1)); }
     const AreaRow &row(int area) const { return rows.at(static_cast<std::size_t>(area - 1)); }
@@ -28,6 +39,23 @@ struct AreaTable {
 inline constexpr const char *offlineName = "offline";
 inline constexpr const char *abandonedName = "Abandoned!";
 inline constexpr const char *noOwner = "none";
+
+inline bool AreaRow::isOffline() const
+{
+    return name == offlineName;
+}
+inline bool AreaRow::isAbandoned() const
+{
+    return name == abandonedName;
+}
+inline bool AreaRow::isVacant() const
+{
+    return name == common::vacantMark;
+}
+inline bool AreaRow::isHeld() const
+{
+    return isListed() && !isAbandoned() && owner != noOwner;
+}
 
 // Reads main.dat, maint.dat and main2.dat, creating the last two when they
 // do not exist. Ends the program with status 1 when one of them can be

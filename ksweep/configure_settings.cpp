@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/area_names.h"
 #include "common/program_end.h"
 #include "common/text_to_integer.h"
 #include "ksweep/maintenance_run.h"
@@ -12,12 +13,6 @@ namespace {
 constexpr std::int16_t longestLimit = 365;
 constexpr std::int16_t answerLength = 3;
 constexpr std::size_t nameColumn = 36;
-
-// Areas out of service and slots never used are not offered.
-bool isListed(const AreaRow &row)
-{
-    return row.name != offlineName && row.name != common::vacantMark;
-}
 
 std::string paddedName(const AreaRow &row)
 {
@@ -44,7 +39,7 @@ std::string paddedName(const AreaRow &row)
             }
             console.write(question);
             console.setColour(colour::white);
-            const std::int16_t days = common::textToInteger(inputLine(answerLength).view());
+            const std::int16_t days = common::textToInteger(inputLine(answerLength));
             if (days >= 0 && days <= longestLimit)
                 return days;
         }
@@ -60,7 +55,7 @@ std::string paddedName(const AreaRow &row)
 
     int listed = 0;
     for (const AreaRow &row : areas.rows)
-        listed += isListed(row) ? 1 : 0;
+        listed += row.isListed() ? 1 : 0;
 
     if (listed > 0) {
         printHeader();
@@ -73,9 +68,9 @@ std::string paddedName(const AreaRow &row)
         console.write("to make an area Exempt from checking by the maintenance utility.");
         console.lineEnd();
         console.lineEnd();
-        for (int area = 1; area <= 16; ++area) {
+        for (int area = 1; area <= common::areaCount; ++area) {
             const AreaRow &row = areas.row(area);
-            if (!isListed(row))
+            if (!row.isListed())
                 continue;
             console.setColour(colour::lightRed);
             console.write(paddedName(row));

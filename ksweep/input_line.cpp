@@ -27,12 +27,13 @@ int MaintenanceRun::readKeyOrEnd()
     return key;
 }
 
-common::CountedText<80> MaintenanceRun::inputLine(std::int16_t maxLength)
+std::string MaintenanceRun::inputLine(std::int16_t maxLength)
 {
     constexpr int backspaceKey = 8;
     constexpr int enterKey = 13;
-    const std::size_t limit =
-        static_cast<std::size_t>(std::clamp<int>(maxLength, 0, common::CountedText<80>::capacity));
+    // No answer is ever longer than the door's longest input line.
+    constexpr int longestAnswer = 80;
+    const std::size_t limit = static_cast<std::size_t>(std::clamp<int>(maxLength, 0, longestAnswer));
     std::string answer;
     for (;;) {
         const int key = readKeyOrEnd();

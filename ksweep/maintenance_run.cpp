@@ -18,7 +18,7 @@ constexpr std::size_t userRecordSize = common::UserRecord::size;
 // argument, and any further argument, is ignored.
 void readCommandLine(MaintenanceRun &run, std::string_view firstArgument)
 {
-    run.commandSwitch.assign(firstArgument.substr(0, 2));
+    run.commandSwitch = firstArgument.substr(0, 2);
     if (run.commandSwitch.length() == 2 && run.commandSwitch[1] >= 'a' && run.commandSwitch[1] <= 'z')
         run.commandSwitch[1] = static_cast<char>(run.commandSwitch[1] - 'a' + 'A');
     if (run.commandSwitch == "/C")
@@ -40,7 +40,7 @@ void guardVersion(MaintenanceRun &run)
     file->close();
     if (count < 0)
         common::endProgram(1);
-    if (count == 16)
+    if (count == common::areaCount)
         return;
 
     platform::Console &console = run.host.console;
@@ -56,7 +56,6 @@ void guardVersion(MaintenanceRun &run)
 
 void countUsers(MaintenanceRun &run)
 {
-    run.lastUserIndex = -1;
     auto file = run.host.files.openExisting("user.dat");
     if (!file)
         return;
@@ -73,7 +72,7 @@ void printBanner(MaintenanceRun &run)
     console.clearScreen();
     console.setColour(colour::lightRed);
     console.write("Kestle Maintenance Utility ");
-    console.write(run.versionText.view());
+    console.write(run.versionText);
     console.lineEnd();
     console.write("Nightly area upkeep for the Kestle door");
     console.lineEnd();
@@ -83,9 +82,7 @@ void printBanner(MaintenanceRun &run)
 
 bool isEligible(const MaintenanceRun &run, int area)
 {
-    const AreaRow &row = run.areas.row(area);
-    return row.name != offlineName && row.name != abandonedName && row.name != common::vacantMark &&
-           row.owner != noOwner && run.settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
+    return run.areas.row(area).isHeld() && run.settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
 }
 
 } // namespace
@@ -93,10 +90,6 @@ bool isEligible(const MaintenanceRun &run, int area)
 void MaintenanceRun::runMaintenance(std::string_view firstArgument)
 {
     host.signals.switchOffBreak();
-    helpRequested = false;
-    configureRequested = false;
-    showRequested = false;
-    versionText = "v2.0";
     today = todayCompactDate(host.clock);
 
     readCommandLine(*this, firstArgument);
@@ -131,7 +124,7 @@ void MaintenanceRun::runAreaPass()
             inactivityRule();
         // Read again: the inactivity rule may just have freed the area.
         const AreaRow &row = areas.row(area);
-        if (settings.maxDays > 0 && row.name != offlineName && row.name != abandonedName)
+        if (settings.maxDays > 0 && !row.isOffline() && !row.isAbandoned())
             ageRule();
     }
 }

@@ -47,13 +47,13 @@ public:
     [[noreturn]] void configureSettings();
 
     // A short answer typed at the keyboard, with echo and backspace.
-    common::CountedText<80> inputLine(std::int16_t maxLength);
+    std::string inputLine(std::int16_t maxLength);
 
     platform::Host &host;
 
-    common::CountedText<4> versionText{"v2.0"};
+    std::string versionText = "v2.0";
     common::CountedText<6> today;
-    common::CountedText<2> commandSwitch;
+    std::string commandSwitch;
     bool helpRequested = false;
     bool configureRequested = false;
     bool showRequested = false;

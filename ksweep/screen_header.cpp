@@ -12,7 +12,7 @@ void MaintenanceRun::printHeader()
     console.setColour(colour::lightRed);
     console.write("Kestle Maintenance Utility ");
     console.setColour(colour::lightMagenta);
-    console.write(versionText.view());
+    console.write(versionText);
     console.lineEnd();
     console.setColour(colour::yellow);
     console.write(std::string(32, '\xC4'));

@@ -9,7 +9,7 @@ namespace ksweep {
 namespace {
 
 // "KSWEEP" with the version's digits and a blank: "KSWEEP20 ".
-common::CountedText<15> programLabel(const common::CountedText<4> &versionText)
+std::string programLabel(std::string_view versionText)
 {
     std::string label = "KSWEEP";
     if (versionText.length() > 1)
@@ -24,17 +24,12 @@ std::string limitText(std::int16_t days)
     return days == 0 ? std::string("Disabled") : std::to_string(days);
 }
 
-bool isListed(const AreaRow &row)
-{
-    return row.name != offlineName && row.name != common::vacantMark;
-}
-
 } // namespace
 
 void MaintenanceRun::showHelp()
 {
     printHeader();
-    const std::string label(programLabel(versionText).view());
+    const std::string label = programLabel(versionText);
     for (const char *usage :
          {"/S     Show Current Settings", "/C     Configure Settings", "       Run As Maintenance Event"}) {
         host.console.write(label + usage);
@@ -50,7 +45,7 @@ void MaintenanceRun::showSettings()
     printHeader();
     for (int area = 1; area <= common::areaCount; ++area) {
         const AreaRow &row = areas.row(area);
-        if (!isListed(row))
+        if (!row.isListed())
             continue;
         std::string name(row.name.view().substr(0, 32));
         name.resize(32, ' ');

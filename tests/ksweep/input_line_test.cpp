@@ -22,7 +22,7 @@ Typed typeInto(TestHost &t, const std::vector<int> &keys, std::int16_t maxLength
     t.keyboard.keys.assign(keys.begin(), keys.end());
     MaintenanceRun run(t.host);
     Typed out;
-    out.status = common::runProgram(t.host, [&] { out.answer = run.inputLine(maxLength).str(); });
+    out.status = common::runProgram(t.host, [&] { out.answer = run.inputLine(maxLength); });
     return out;
 }
 
