@@ -5,25 +5,12 @@
 #include <cstring>
 
 #include "common/records.h"
+#include "tests/support/record_bytes.h"
 
 using namespace common;
 
-namespace {
-
-// Puts a counted text at `offset`: its length byte, then its characters.
-void putText(std::string &bytes, std::size_t offset, std::string_view text)
-{
-    bytes[offset] = static_cast<char>(text.size());
-    std::memcpy(&bytes[offset + 1], text.data(), text.size());
-}
-
-void putLittleEndian(std::string &bytes, std::size_t offset, int value)
-{
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-} // namespace
+using test_support::putText;
+using test_support::putWord;
 
 TEST(CountedText, KeepsTheFirstCapacityCharacters)
 {
@@ -53,7 +40,7 @@ TEST(AreaRecordLayout, SixtySixBytesOwnerNameCounter)
     std::string expected(66, '\0');
     putText(expected, 0, "Night Owl");
     putText(expected, 31, "Chat Corner");
-    putLittleEndian(expected, 64, 41);
+    putWord(expected, 64, 41);
 
     const AreaRecord record{"Night Owl", "Chat Corner", 41};
     EXPECT_EQ(record.encode(), expected);
@@ -65,7 +52,7 @@ TEST(AreaRecordLayout, NegativeCounterAndVacantMark)
     std::string expected(66, '\0');
     putText(expected, 0, "\xFF");
     putText(expected, 31, "\xFF");
-    putLittleEndian(expected, 64, -2);
+    putWord(expected, 64, -2);
     EXPECT_EQ(static_cast<unsigned char>(expected[65]), 0xFF);
 
     const AreaRecord record{vacantMark, vacantMark, -2};
@@ -102,8 +89,8 @@ TEST(MaintSettingsLayout, FlagsLimitsAndAnyNonZeroFlagProtects)
     bytes[0] = 1;
     bytes[4] = 2;
     bytes[15] = 1;
-    putLittleEndian(bytes, 16, 365);
-    putLittleEndian(bytes, 18, -5);
+    putWord(bytes, 16, 365);
+    putWord(bytes, 18, -5);
 
     const MaintSettings settings = MaintSettings::decode(bytes);
     EXPECT_EQ(settings.exempt[0], 1);
@@ -123,11 +110,11 @@ TEST(UserRecordLayout, OneHundredFiveBytes)
     std::string expected(105, '\0');
     putText(expected, 0, "NIGHT OWL");
     putText(expected, 31, "Night Owl");
-    putLittleEndian(expected, 62, 0x1234);
-    putLittleEndian(expected, 64, 0xFEDC);
+    putWord(expected, 62, 0x1234);
+    putWord(expected, 64, 0xFEDC);
     putText(expected, 66, "030196");
     for (int n = 1; n <= 16; ++n)
-        putLittleEndian(expected, 73 + 2 * (n - 1), 100 + n);
+        putWord(expected, 73 + 2 * (n - 1), 100 + n);
 
     UserRecord record;
     record.loginName = "NIGHT OWL";
@@ -147,7 +134,7 @@ TEST(MessageRecordLayout, TwelveHundredTwentyBytes)
     std::string expected(1220, '\0');
     putText(expected, 0, "AutoMatic Maintenance");
     putText(expected, 31, "03/05/96  14:07");
-    putLittleEndian(expected, 47, -1);
+    putWord(expected, 47, -1);
     for (int k = 1; k <= 15; ++k)
         putText(expected, 49 + 76 * (k - 1), "line " + std::to_string(k));
     putText(expected, 1189, "All");

@@ -43,7 +43,7 @@ struct PreviousDoor {
     {
         std::map<std::string, std::string> out;
         for (const std::string &name : dir.names())
-            out[name] = *dir.read(name);
+            out[name] = *dir.get(name);
         return out;
     }
     e2e::RunResult upgrade() const { return e2e::runIn(dir.path(), e2e::ksliftPath()); }
@@ -76,7 +76,7 @@ TEST(KsliftUpgrade, ConvertsThePreviousDoorAndKsweepAcceptsIt)
     EXPECT_EQ(upgrade.err, "");
     ASSERT_EQ(door.dir.names(), upgradedNames);
 
-    const std::string users = *door.dir.read("user.dat");
+    const std::string users = *door.dir.get("user.dat");
     ASSERT_EQ(users.size(), 15u * 105);
     const auto first = recordOf<common::UserRecord>(users, 0);
     EXPECT_EQ(first.loginName, "NIGHTOWL");
@@ -85,21 +85,21 @@ TEST(KsliftUpgrade, ConvertsThePreviousDoorAndKsweepAcceptsIt)
     EXPECT_EQ(users.substr(89, 16), std::string(16, '\0'));
     EXPECT_EQ(users.substr(4 * 105, 73), before.at("user.dat").substr(4 * 89, 73)) << "SYSOP, already clean";
 
-    const std::string areas = *door.dir.read("main.dat");
+    const std::string areas = *door.dir.get("main.dat");
     ASSERT_EQ(areas.size(), 1056u);
     EXPECT_EQ(recordOf<common::AreaRecord>(areas, 3).name, "Conversations About Everything E");
     for (std::size_t n = 8; n < 16; ++n)
         EXPECT_EQ(recordOf<common::AreaRecord>(areas, n),
                   (common::AreaRecord{common::vacantMark, common::vacantMark, 0}));
 
-    const std::string base = *door.dir.read("msgb.dat");
+    const std::string base = *door.dir.get("msgb.dat");
     const std::string old = before.at("msgb.dat");
     ASSERT_EQ(base.size(), 5u * 1220);
     for (std::size_t j = 0; j < 5; ++j) {
         EXPECT_EQ(base.substr(j * 1220, 1189), old.substr(j * 1189, 1189));
         EXPECT_EQ(recordOf<common::MessageRecord>(base, j).to, "All");
     }
-    EXPECT_EQ(door.dir.read("msgf.dat"), "");
+    EXPECT_EQ(door.dir.get("msgf.dat"), "");
 
     const e2e::RunResult show = door.sweep({"/S"});
     EXPECT_EQ(show.status, 0);
@@ -113,13 +113,13 @@ TEST(KsliftUpgrade, ConvertsThePreviousDoorAndKsweepAcceptsIt)
     EXPECT_NE(night.out.find("Removing Retro Games...  \n"), std::string::npos) << night.out;
     EXPECT_NE(night.out.find("Removing Poetry Nook...  \n"), std::string::npos);
     EXPECT_NE(night.out.find("Done..."), std::string::npos);
-    EXPECT_EQ(door.dir.read("log.txt"), "Retro Games  removed on 03/05/96 due to inactivity.\r\n"
-                                        "Poetry Nook  removed on 03/05/96 due to inactivity.\r\n");
-    const std::string noticed = *door.dir.read("msgb.dat");
+    EXPECT_EQ(door.dir.get("log.txt"), "Retro Games  removed on 03/05/96 due to inactivity.\r\n"
+                                       "Poetry Nook  removed on 03/05/96 due to inactivity.\r\n");
+    const std::string noticed = *door.dir.get("msgb.dat");
     ASSERT_EQ(noticed.size(), 6u * 1220);
     EXPECT_EQ(noticed.substr(0, 5 * 1220), base);
     EXPECT_EQ(recordOf<common::MessageRecord>(noticed, 5).number, 6);
-    EXPECT_EQ(recordOf<common::AreaRecord>(*door.dir.read("main.dat"), 1),
+    EXPECT_EQ(recordOf<common::AreaRecord>(*door.dir.get("main.dat"), 1),
               (common::AreaRecord{"none", "Abandoned!", 6}));
 }
 

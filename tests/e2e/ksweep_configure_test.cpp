@@ -46,9 +46,9 @@ struct Door {
         before.exempt[1] = 1;
         before.inactiveDays = 30;
         before.maxDays = 0;
-        dir.write("main.dat", areas);
-        dir.write("main2.dat", dates);
-        dir.write("maint.dat", before.encode());
+        dir.put("main.dat", areas);
+        dir.put("main2.dat", dates);
+        dir.put("maint.dat", before.encode());
     }
 
     e2e::RunResult configure(const std::string &input)
@@ -62,8 +62,8 @@ struct Door {
     // Nothing but maint.dat may change.
     void expectOthersUntouched() const
     {
-        EXPECT_EQ(dir.read("main.dat"), areas);
-        EXPECT_EQ(dir.read("main2.dat"), dates);
+        EXPECT_EQ(dir.get("main.dat"), areas);
+        EXPECT_EQ(dir.get("main2.dat"), dates);
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"main.dat", "main2.dat", "maint.dat"}));
     }
 };
@@ -83,7 +83,7 @@ TEST(KsweepConfigure, PipedAnswersAreSaved)
         expected.exempt[0] = 1;
         expected.inactiveDays = 30;
         expected.maxDays = 90;
-        EXPECT_EQ(door.dir.read("maint.dat"), expected.encode());
+        EXPECT_EQ(door.dir.get("maint.dat"), expected.encode());
         door.expectOthersUntouched();
         EXPECT_EQ(result.out, header +
                                   "Enter 0 to disable any function...\n\n"
@@ -114,7 +114,7 @@ TEST(KsweepConfigure, EndOfInputSavesNothing)
         EXPECT_EQ(result.err, endedLine);
         EXPECT_TRUE(result.out.ends_with(c.lastLine)) << result.out;
         EXPECT_EQ(result.out.find("Saving..."), std::string::npos);
-        EXPECT_EQ(door.dir.read("maint.dat"), door.before.encode());
+        EXPECT_EQ(door.dir.get("maint.dat"), door.before.encode());
         door.expectOthersUntouched();
     }
 }
@@ -128,7 +128,7 @@ TEST(KsweepConfigure, ClosedInputSavesNothing)
     const e2e::RunResult result = e2e::runIn(door.dir.path(), e2e::ksweepPath(), options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, endedLine);
-    EXPECT_EQ(door.dir.read("maint.dat"), door.before.encode());
+    EXPECT_EQ(door.dir.get("maint.dat"), door.before.encode());
 }
 
 TEST(KsweepConfigure, InATerminal)
@@ -160,14 +160,14 @@ TEST(KsweepConfigure, InATerminal)
     ASSERT_TRUE(session.waitFor("Saving...")) << session.capture();
     ASSERT_TRUE(session.waitForExit()) << session.capture();
 
-    EXPECT_EQ(door.dir.read("status"), "0\n");
+    EXPECT_EQ(door.dir.get("status"), "0\n");
     MaintSettings expected;
     expected.exempt[0] = 1;
     expected.inactiveDays = 40;
     expected.maxDays = 90;
-    EXPECT_EQ(door.dir.read("maint.dat"), expected.encode());
+    EXPECT_EQ(door.dir.get("maint.dat"), expected.encode());
     ASSERT_TRUE(door.dir.has("stty.before"));
-    EXPECT_EQ(door.dir.read("stty.after"), door.dir.read("stty.before"));
+    EXPECT_EQ(door.dir.get("stty.after"), door.dir.get("stty.before"));
 
     // What stays on the screen: the protection screen in its colours.
     const std::string screen = session.capture(true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/support/golden_notice.h"
 #include "tools/layout/door_layout.h"
 
 namespace {
@@ -16,45 +17,13 @@ namespace {
 // 14:07 however slow the machine.
 const std::string nightTime = "@1996-03-05 14:07:00";
 
-std::string counted(const std::string &text, std::size_t capacity)
-{
-    std::string out(1, static_cast<char>(text.size()));
-    out += text;
-    out.resize(capacity + 1, '\0');
-    return out;
-}
-
-std::string int16(std::int16_t value)
-{
-    const auto word = static_cast<std::uint16_t>(value);
-    return {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
-}
+using test_support::counted;
+using test_support::int16;
 
 // main.dat's record of an area once freed.
 std::string abandoned(std::int16_t counter)
 {
     return counted("none", 30) + counted("Abandoned!", 32) + int16(counter);
-}
-
-// The notice, laid out field by field as a message record is.
-std::string notice(const std::string &owner, bool maxAge, std::int16_t number)
-{
-    std::string bytes = counted("AutoMatic Maintenance", 30) + counted("03/05/96  14:07", 15) + int16(number);
-    bytes += counted("@X8DThis Area Is Now Available!", 75);
-    bytes += counted("@X0F  ", 75);
-    bytes += counted(
-        owner + (maxAge ? "@X0A has had this Kestle for the maxmium" : "@X0A has forfeited this kestle due to lack"),
-        75);
-    bytes += counted(maxAge ? "trial period.  You may now take over this Area!"
-                            : "of support!  You may take over by becoming the new kestle-SysOp!!",
-                     75);
-    bytes += counted("\x1B", 75);
-    for (int line = 6; line <= 13; ++line)
-        bytes += counted("  ", 75);
-    bytes += counted("@X0EPress \"@X0CT@X0E\" to take over this Kestle!", 75);
-    bytes += counted("  ", 75);
-    bytes += counted("All", 30);
-    return bytes;
 }
 
 std::string replaced(std::string file, std::size_t index, const std::string &record)
@@ -82,11 +51,11 @@ struct SampleNight {
     explicit SampleNight(bool dosNames = false)
     {
         door_layout::writeSampleDoor(dir.path());
-        std::string settings = *dir.read("maint.dat");
+        std::string settings = *dir.get("maint.dat");
         settings[18] = 60; // maxDays
-        dir.write("maint.dat", settings);
+        dir.put("maint.dat", settings);
         for (const auto &name : dir.names()) {
-            before[name] = *dir.read(name);
+            before[name] = *dir.get(name);
             if (dosNames)
                 std::filesystem::rename(dir.file(name), dir.file(upper(name)));
         }
@@ -109,10 +78,10 @@ struct SampleNight {
         main = replaced(main, 2, abandoned(9));
         main = replaced(main, 7, abandoned(1));
         after["main.dat"] = main;
-        after["msga.dat"] += notice("Night Owl", false, 42);
-        after["msgb.dat"] += notice("Pixel Pete", false, 18);
-        after["msgc.dat"] += notice("Green Thumb", true, 9);
-        after["msgh.dat"] = notice("Star Gazer", false, 1); // the placeholder's place
+        after["msga.dat"] += test_support::goldenNotice("Night Owl", false, 42);
+        after["msgb.dat"] += test_support::goldenNotice("Pixel Pete", false, 18);
+        after["msgc.dat"] += test_support::goldenNotice("Green Thumb", true, 9);
+        after["msgh.dat"] = test_support::goldenNotice("Star Gazer", false, 1); // the placeholder's place
         for (const char *gone :
              {"privatea.dat", "privateb.dat", "privateh.dat", "node.1", "node.2", "d.bsy", "main.bsy"})
             after.erase(gone);
@@ -148,7 +117,7 @@ TEST(KsweepNight, FreesOneAreaByEachRuleAndKeepsTheRest)
     std::vector<std::string> names;
     for (const auto &[name, bytes] : expected) {
         names.push_back(name);
-        EXPECT_EQ(night.dir.read(name), bytes) << name;
+        EXPECT_EQ(night.dir.get(name), bytes) << name;
     }
     // Protected Sysop Lounge, Abandoned!, Old Movies (owner "none"), Book
     // Nook and the vacant slots keep every byte; nothing else appears.
@@ -167,7 +136,7 @@ TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)
         // Existing files are written where they are; the log is new.
         const std::string stored = name == "log.txt" ? name : upper(name);
         names.push_back(stored);
-        EXPECT_EQ(night.dir.read(stored), bytes) << stored;
+        EXPECT_EQ(night.dir.get(stored), bytes) << stored;
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(night.dir.names(), names);
@@ -177,12 +146,12 @@ TEST(KsweepNight, ASecondNightFindsNothingMoreToFree)
 {
     SampleNight night;
     ASSERT_EQ(night.run().status, 0);
-    const std::string main = *night.dir.read("main.dat");
+    const std::string main = *night.dir.get("main.dat");
     const auto second = night.run();
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "Kestle Maintenance Utility v2.0\nNightly area upkeep for the Kestle door\n\nDone...\n\n");
-    EXPECT_EQ(night.dir.read("main.dat"), main);
-    EXPECT_EQ(night.dir.read("log.txt"), night.expected().at("log.txt"));
+    EXPECT_EQ(night.dir.get("main.dat"), main);
+    EXPECT_EQ(night.dir.get("log.txt"), night.expected().at("log.txt"));
 }
 
 TEST(KsweepNight, TheVersionGuardRefusesThePreviousLayout)
@@ -193,7 +162,7 @@ TEST(KsweepNight, TheVersionGuardRefusesThePreviousLayout)
     for (const char *argument : {"", "/H", "/S"}) {
         e2e::TempDir dir;
         const std::string previous(8 * 70, '\x02');
-        dir.write("main.dat", previous);
+        dir.put("main.dat", previous);
         e2e::RunOptions options;
         if (*argument)
             options.arguments = {argument};
@@ -202,8 +171,8 @@ TEST(KsweepNight, TheVersionGuardRefusesThePreviousLayout)
         EXPECT_EQ(result.out, "\nKestle Maintenance Utility v2.0\n" + rule +
                                   "\nYou must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...\n\n")
             << argument;
-        EXPECT_EQ(dir.read("log.txt"), "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!\r\n") << argument;
-        EXPECT_EQ(dir.read("main.dat"), previous) << argument;
+        EXPECT_EQ(dir.get("log.txt"), "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!\r\n") << argument;
+        EXPECT_EQ(dir.get("main.dat"), previous) << argument;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"log.txt", "main.dat"})) << argument;
     }
 }
@@ -219,5 +188,5 @@ TEST(KsweepNight, ALogThatCannotBeWrittenEndsWithStatusOne)
     EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos);
     EXPECT_EQ(result.out.find("Done..."), std::string::npos);
     for (const auto &[name, bytes] : night.before)
-        EXPECT_EQ(night.dir.read(name), bytes) << name;
+        EXPECT_EQ(night.dir.get(name), bytes) << name;
 }

@@ -46,7 +46,7 @@ TEST(KsweepScreens, ShowListsTheSampleDoorAndChangesNothing)
     std::vector<std::string> names = dir.names();
     std::vector<std::string> before;
     for (const auto &name : names)
-        before.push_back(*dir.read(name));
+        before.push_back(*dir.get(name));
 
     const auto result = ksweep(dir, "/s");
     EXPECT_EQ(result.status, 0);
@@ -64,7 +64,7 @@ TEST(KsweepScreens, ShowListsTheSampleDoorAndChangesNothing)
                                    "\n");
     EXPECT_EQ(dir.names(), names);
     for (std::size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(dir.read(names[i]), before[i]) << names[i];
+        EXPECT_EQ(dir.get(names[i]), before[i]) << names[i];
 }
 
 TEST(KsweepScreens, ShowInAFreshDirectoryWritesTheDefaults)
@@ -74,11 +74,11 @@ TEST(KsweepScreens, ShowInAFreshDirectoryWritesTheDefaults)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, header + "\nInactive Days To Delete A Kestle: 30\n"
                                    "Days (even if active) To Delete A Kestle: Disabled\n\n");
-    EXPECT_EQ(dir.read("maint.dat"), std::string(16, '\0') + std::string("\x1E\0\0\0", 4));
+    EXPECT_EQ(dir.get("maint.dat"), std::string(16, '\0') + std::string("\x1E\0\0\0", 4));
     std::string dates;
     for (int n = 0; n < 16; ++n)
         dates += "\x06"
                  "030596";
-    EXPECT_EQ(dir.read("main2.dat"), dates);
+    EXPECT_EQ(dir.get("main2.dat"), dates);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"main2.dat", "maint.dat"}));
 }

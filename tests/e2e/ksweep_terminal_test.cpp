@@ -119,7 +119,7 @@ std::optional<std::string> finished(const e2e::TempDir &dir, e2e::TerminalSessio
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!terminal.waitFor(last))
         return std::nullopt;
-    return dir.read("status");
+    return dir.get("status");
 }
 
 std::string rule()
@@ -153,7 +153,7 @@ TEST(KsweepTerminal, TheNightsBannerAndRemovalLines)
     EXPECT_EQ(pane.text(7), "Done...");
     EXPECT_EQ(pane.colour(1, 7, 7), lightBlue);
     EXPECT_EQ(pane.text(8), "");
-    EXPECT_NE(dir.read("log.txt"), std::nullopt);
+    EXPECT_NE(dir.get("log.txt"), std::nullopt);
 }
 
 TEST(KsweepTerminal, ShowSettingsColumnsAndColours)

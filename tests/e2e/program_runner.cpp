@@ -55,54 +55,13 @@ std::string shellQuote(const std::string &text)
 
 } // namespace
 
-TempDir::TempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "kestle-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string &name, const std::string &bytes) const
-{
-    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::optional<std::string> TempDir::read(const std::string &name) const
-{
-    if (!has(name))
-        return std::nullopt;
-    return slurp(file(name));
-}
-
-bool TempDir::has(const std::string &name) const
-{
-    return fs::exists(file(name));
-}
-
-std::vector<std::string> TempDir::names() const
-{
-    std::vector<std::string> out;
-    for (const auto &entry : fs::directory_iterator(path_))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options)
 {
     TempDir scratch;
     const std::string inPath = scratch.file("stdin");
     const std::string outPath = scratch.file("stdout");
     const std::string errPath = scratch.file("stderr");
-    scratch.write("stdin", options.input);
+    scratch.put("stdin", options.input);
 
     const pid_t pid = fork();
     if (pid < 0)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace e2e {
 
 // Paths fixed when the tests were built.
@@ -13,25 +15,7 @@ std::string ksliftPath();
 std::string faketimeLibrary();
 std::string tmuxProgram();
 
-// A fresh temporary folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    void write(const std::string &name, const std::string &bytes) const;
-    std::optional<std::string> read(const std::string &name) const;
-    bool has(const std::string &name) const;
-    // Names of the files in the folder, sorted.
-    std::vector<std::string> names() const;
-
-private:
-    std::string path_;
-};
+using TempDir = test_support::TempFolder;
 
 struct RunOptions {
     std::vector<std::string> arguments;

@@ -12,20 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/doubles/memory_directory.h"
+#include "tests/support/record_bytes.h"
 
 namespace previous_files {
 
-inline void putText(std::string &bytes, std::size_t offset, std::string_view text)
-{
-    bytes[offset] = static_cast<char>(text.size());
-    std::memcpy(&bytes[offset + 1], text.data(), text.size());
-}
-
-inline void putWord(std::string &bytes, std::size_t offset, int value)
-{
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
+using test_support::putText;
+using test_support::putWord;
 
 struct User {
     std::string loginName;

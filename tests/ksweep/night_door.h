@@ -15,6 +15,7 @@
 #include "common/records.h"
 #include "ksweep/maintenance_run.h"
 #include "tests/doubles/test_host.h"
+#include "tests/support/golden_notice.h"
 
 namespace night_door {
 
@@ -134,41 +135,7 @@ struct LoadedRun {
     }
 };
 
-// The bytes of one CountedText field, the bytes past the length written
-// as zero.
-inline std::string countedField(std::string_view text, std::size_t capacity)
-{
-    std::string out(1, static_cast<char>(text.size()));
-    out += text;
-    out.resize(capacity + 1, '\0');
-    return out;
-}
-
-// The notice as the layout table of a message record lays it out.
-inline std::string goldenNotice(const std::string &owner, bool maxAge, std::int16_t number,
-                                const std::string &stamp = "03/05/96  14:07")
-{
-    std::vector<std::string> lines = {
-        "@X8DThis Area Is Now Available!",
-        "@X0F  ",
-        owner + (maxAge ? "@X0A has had this Kestle for the maxmium" : "@X0A has forfeited this kestle due to lack"),
-        maxAge ? "trial period.  You may now take over this Area!"
-               : "of support!  You may take over by becoming the new kestle-SysOp!!",
-        "\x1B",
-    };
-    for (int k = 6; k <= 13; ++k)
-        lines.push_back("  ");
-    lines.push_back("@X0EPress \"@X0CT@X0E\" to take over this Kestle!");
-    lines.push_back("  ");
-
-    std::string bytes = countedField("AutoMatic Maintenance", 30);         // offset 0
-    bytes += countedField(stamp, 15);                                      // offset 31
-    bytes += static_cast<char>(static_cast<std::uint16_t>(number) & 0xFF); // offset 47
-    bytes += static_cast<char>(static_cast<std::uint16_t>(number) >> 8);
-    for (const auto &line : lines) // offset 49, 76 bytes each
-        bytes += countedField(line, 75);
-    bytes += countedField("All", 30); // offset 1189
-    return bytes;
-}
+using test_support::counted;
+using test_support::goldenNotice;
 
 } // namespace night_door

@@ -15,7 +15,7 @@ namespace {
 
 std::string abandonedRecord(std::int16_t counter)
 {
-    return countedField("none", 30) + countedField("Abandoned!", 32) + static_cast<char>(counter & 0xFF) +
+    return counted("none", 30) + counted("Abandoned!", 32) + static_cast<char>(counter & 0xFF) +
            static_cast<char>((counter >> 8) & 0xFF);
 }
 

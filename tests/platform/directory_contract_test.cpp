@@ -10,12 +10,12 @@
 #include "common/record_io.h"
 #include "platform/posix_directory.h"
 #include "tests/doubles/memory_directory.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 struct RealFolder {
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     platform::PosixDirectory directory{folder.path()};
 
     void put(const std::string &name, const std::string &bytes) { folder.put(name, bytes); }

@@ -11,7 +11,7 @@
 #include "platform/posix_directory.h"
 #include "platform/posix_file.h"
 #include "tests/platform/child_process.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(PosixDirectory, ReplacedFileKeepsModeOwnerAndGroup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give files away";
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     folder.put("USER.DAT", "old");
     ASSERT_EQ(::chown(folder.file("USER.DAT").c_str(), boardUser, boardGroup), 0);
     ASSERT_EQ(::chmod(folder.file("USER.DAT").c_str(), 0660), 0);
@@ -55,7 +55,7 @@ TEST(PosixDirectory, ReplacedByAMemberOfItsGroupTheFileKeepsItsGroup)
         GTEST_SKIP() << "needs root to set up another user";
     constexpr uid_t sysop = 4242;
     constexpr gid_t sysopGroup = 4242;
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
     folder.put("USER.DAT", "old");
     ASSERT_EQ(::chown(folder.file("USER.DAT").c_str(), boardUser, boardGroup), 0);
@@ -84,7 +84,7 @@ TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root gives created files away";
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     ASSERT_EQ(::chown(folder.path().c_str(), boardUser, boardGroup), 0);
     folder.put("user.cpy", "stale"); // root's, and stays root's when truncated
     const mode_t oldMask = ::umask(022);
@@ -108,7 +108,7 @@ TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
 
 TEST(PosixDirectory, AnExistingFileThatCannotBeOpenedIsNeverCreatedOver)
 {
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     // A directory in the way cannot be opened read-write; nothing may
     // replace it either.
     ASSERT_EQ(::mkdir(folder.file("MAIN2.DAT").c_str(), 0755), 0);
@@ -121,7 +121,7 @@ TEST(PosixDirectory, AnExistingFileThatCannotBeOpenedIsNeverCreatedOver)
 
 TEST(PosixDirectory, AFailedReadIsAnErrorNotAnEmptyRecord)
 {
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     folder.put("user.dat", std::string(210, 'u'));
     // Reads fail on a descriptor opened for writing only.
     platform::PosixFile file(::open(folder.file("user.dat").c_str(), O_WRONLY | O_CLOEXEC));

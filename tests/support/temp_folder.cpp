@@ -1,18 +1,19 @@
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
-#include <unistd.h>
 
-namespace platform_tests {
+namespace fs = std::filesystem;
+
+namespace test_support {
 
 TempFolder::TempFolder()
 {
-    std::string pattern = "/tmp/kestle-platform-XXXXXX";
+    std::string pattern = (fs::temp_directory_path() / "kestle-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
@@ -20,9 +21,8 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    for (const std::string &name : names())
-        ::unlink(file(name).c_str());
-    ::rmdir(path_.c_str());
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
 }
 
 void TempFolder::put(const std::string &name, const std::string &bytes) const
@@ -33,6 +33,8 @@ void TempFolder::put(const std::string &name, const std::string &bytes) const
 
 std::optional<std::string> TempFolder::get(const std::string &name) const
 {
+    if (!has(name))
+        return std::nullopt;
     std::ifstream in(file(name), std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -41,19 +43,18 @@ std::optional<std::string> TempFolder::get(const std::string &name) const
     return bytes.str();
 }
 
+bool TempFolder::has(const std::string &name) const
+{
+    return fs::exists(file(name));
+}
+
 std::vector<std::string> TempFolder::names() const
 {
     std::vector<std::string> out;
-    if (DIR *dir = ::opendir(path_.c_str())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                out.push_back(name);
-        }
-        ::closedir(dir);
-    }
+    for (const auto &entry : fs::directory_iterator(path_))
+        out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
 
-} // namespace platform_tests
+} // namespace test_support

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace platform_tests {
+namespace test_support {
 
-// A fresh folder under /tmp, removed with its files at the end.
+// A fresh folder under the temporary directory, removed with everything in
+// it at the end.
 class TempFolder {
 public:
     TempFolder();
@@ -17,12 +18,14 @@ public:
     const std::string &path() const { return path_; }
     std::string file(const std::string &name) const { return path_ + "/" + name; }
     void put(const std::string &name, const std::string &bytes) const;
+    // nullopt when there is no such file.
     std::optional<std::string> get(const std::string &name) const;
-    // Sorted.
+    bool has(const std::string &name) const;
+    // Names of the files in the folder, sorted.
     std::vector<std::string> names() const;
 
 private:
     std::string path_;
 };
 
-} // namespace platform_tests
+} // namespace test_support
