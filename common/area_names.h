@@ -12,7 +12,8 @@ inline char areaLetter(int area)
     return static_cast<char>(96 + area);
 }
 // The invalid-dates line of log.txt names the area by the upper-case
-// letter, code 64 + n, "A" to "P".
+// letter, code 64 + n, "A" to "P". Fixed by the door: unlike the file
+// names, this one letter is upper case.
 inline char areaCapitalLetter(int area)
 {
     return static_cast<char>(64 + area);

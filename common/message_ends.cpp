@@ -7,6 +7,8 @@ namespace common {
 
 std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area)
 {
+    // Fixed by the door: the base is opened twice, once for each end, and
+    // each open stands on its own (the two may even see different files).
     const std::string name = messageBaseName(area);
     MessageEnds ends;
 

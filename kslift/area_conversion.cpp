@@ -10,7 +10,7 @@ bool UpgradeRun::convertAreas()
 {
     auto areaFile = host.files.openExisting("main.dat");
     if (!areaFile)
-        common::endProgram(0);
+        common::endProgram(0); // fixed by the door: every end of the upgrade is 0
 
     platform::CriticalSection section(host.signals);
     ReplacementFile copy(host.files, "main.cpy", "main.dat");

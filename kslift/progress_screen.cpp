@@ -34,6 +34,8 @@ void UpgradeRun::writeProgressHead()
     console.write("        ");
 }
 
+// Fixed by the door: each refusal shows its message for 5 s and ends with
+// status 0, as every end of the upgrade does.
 void UpgradeRun::refuseNotFound(std::string_view fileName)
 {
     platform::Console &console = host.console;
@@ -98,7 +100,7 @@ void UpgradeRun::writeOutcome(bool complete)
     console.lineEnd();
     console.lineEnd();
     if (!complete)
-        platform::wait(host, 5000);
+        platform::wait(host, 5000); // fixed by the door, as the refusals' waits
 }
 
 } // namespace kslift

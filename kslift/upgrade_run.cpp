@@ -12,7 +12,7 @@ void UpgradeRun::run()
 {
     host.signals.switchOffBreak();
     showTitleScreen();
-    platform::wait(host, 2000);
+    platform::wait(host, 2000); // fixed by the door: the title stays 2 s
     runUpgrade();
 }
 

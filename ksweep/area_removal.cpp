@@ -16,6 +16,8 @@ namespace {
 common::MessageRecord areaNotice(const common::CountedText<30> &owner, bool maxAgeReason, std::int16_t number,
                                  const std::string &stamp)
 {
+    // Fixed by the door: every text byte for byte, "maxmium", "kestle" and
+    // the blanks included; boards show and match them as they stand.
     common::MessageRecord notice;
     notice.from = "AutoMatic Maintenance";
     notice.stamp = stamp;
@@ -53,6 +55,8 @@ void MaintenanceRun::removeArea()
     host.console.lineEnd();
 
     const std::string date = todaySlashDate(host.clock);
+    // Fixed by the door: the blanks as they stand, two before "removed" and
+    // two between the date and "Maximum".
     const std::string line = row.name.str() + "  removed on " + date + " " +
                              (maxAgeReason ? " Maximum Days Exceeded!" : "due to inactivity.");
     if (!common::appendLogLine(host.files, line))

@@ -50,6 +50,8 @@ void guardVersion(MaintenanceRun &run)
     console.lineEnd();
     if (!common::appendLogLine(run.host.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
         common::endProgram(1);
+    // Fixed by the door: the message stays 5 s, and the refusal ends with
+    // status 0, as every ordinary path does.
     platform::wait(run.host, 5000);
     common::endProgram(0);
 }
@@ -131,7 +133,8 @@ void MaintenanceRun::runAreaPass()
 
 void MaintenanceRun::sweepBusyFlags()
 {
-    // Missing flags are the usual case; no outcome is looked at.
+    // Missing flags are the usual case; no outcome is looked at. Fixed by
+    // the door: node.1 to node.255, every number whatever the board's nodes.
     for (int node = 1; node <= 255; ++node)
         host.files.remove("node." + std::to_string(node));
     for (int area = 1; area <= common::areaCount; ++area)
