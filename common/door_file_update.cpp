@@ -52,9 +52,7 @@ bool DoorFileUpdate::commit()
 {
     // Closed even after a failed write, so that the handle never outlives
     // the update.
-    const bool finished = finishWritten(*file_);
-    file_.reset();
-    if (finished && !failed_)
+    if (finishAndRelease(file_) && !failed_)
         return true;
     if (created_)
         files_.remove(name_);
@@ -63,10 +61,7 @@ bool DoorFileUpdate::commit()
 
 void DoorFileUpdate::rollBack()
 {
-    if (file_) {
-        file_->close();
-        file_.reset();
-    }
+    closeAndRelease(file_);
     if (created_)
         files_.remove(name_);
 }

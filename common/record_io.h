@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,11 @@ bool writeRecord(platform::File &file, std::int64_t index, std::string_view byte
 // Flush to disk and close a file that was written; false if either failed,
 // in which case the record may not have reached the disk.
 bool finishWritten(platform::File &file);
+
+// For the holders of one open file: finishWritten, and the file is let go
+// whatever the outcome.
+bool finishAndRelease(std::unique_ptr<platform::File> &file);
+// Closes a file given up on, if it is still open, and lets it go.
+void closeAndRelease(std::unique_ptr<platform::File> &file);
 
 } // namespace common

@@ -44,24 +44,14 @@ Layout recognise(platform::File &file, std::size_t previousSize, LengthCheck pre
     const auto previous = static_cast<std::int64_t>(previousSize);
     if (bytes == 0 || bytes % current != 0)
         return Layout::previous;
-    switch (allLengthsFit(file, bytes / current, currentSize, currentFits)) {
-    case Reading::unreadable:
-        return Layout::unreadable;
-    case Reading::doesNotFit:
-        return Layout::previous;
-    case Reading::fits:
-        break;
-    }
+    const Reading asCurrent = allLengthsFit(file, bytes / current, currentSize, currentFits);
+    if (asCurrent != Reading::fits)
+        return asCurrent == Reading::unreadable ? Layout::unreadable : Layout::previous;
     if (bytes % previous != 0)
         return Layout::current;
-    switch (allLengthsFit(file, bytes / previous, previousSize, previousFits)) {
-    case Reading::unreadable:
-        return Layout::unreadable;
-    case Reading::doesNotFit:
-        return Layout::current;
-    case Reading::fits:
-        break;
-    }
+    const Reading asPrevious = allLengthsFit(file, bytes / previous, previousSize, previousFits);
+    if (asPrevious != Reading::fits)
+        return asPrevious == Reading::unreadable ? Layout::unreadable : Layout::current;
     return Layout::previous;
 }
 

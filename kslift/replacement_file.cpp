@@ -24,9 +24,7 @@ bool ReplacementFile::write(std::int64_t index, std::string_view record)
 
 bool ReplacementFile::commit()
 {
-    const bool written = common::finishWritten(*file_);
-    file_.reset();
-    if (written && files_.replace(temporaryName_, targetName_))
+    if (common::finishAndRelease(file_) && files_.replace(temporaryName_, targetName_))
         return true;
     files_.remove(temporaryName_);
     return false;
@@ -34,10 +32,7 @@ bool ReplacementFile::commit()
 
 void ReplacementFile::discard()
 {
-    if (file_) {
-        file_->close();
-        file_.reset();
-    }
+    common::closeAndRelease(file_);
     files_.remove(temporaryName_);
 }
 
