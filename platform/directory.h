@@ -25,11 +25,24 @@ public:
     virtual bool sync() = 0;
     // Closes the file; false when data written earlier may be lost.
     virtual bool close() = 0;
+
+    // --- Appends and cutting back ---
+    // Adds all of `bytes` at the end of a file opened for appending (see
+    // Directory::openAppend), wherever another writer has moved that end
+    // meanwhile; false when not all of them were written (part may be).
+    // writeAt fails on such a file: its writes go only to the end.
+    virtual bool append(std::string_view bytes) = 0;
+    // Sets the size to `size` bytes: what lay past it is gone. Cuts a
+    // failed append back off the file.
+    virtual bool truncate(std::int64_t size) = 0;
+    // --- end appends and cutting back ---
 };
 
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
 // in letter case is used instead. Files created get the lower-case name.
+// Only regular files are door files: a name that finds a FIFO, a device, a
+// socket or a directory cannot be opened, and nothing is created over it.
 class Directory {
 public:
     virtual ~Directory() = default;
@@ -48,6 +61,15 @@ public:
     // flushes the directory. The result keeps the mode and owner of the
     // file it replaces.
     virtual bool replace(std::string_view from, std::string_view to) = 0;
+
+    // --- Appends ---
+    // Opens an existing file for appending (File::append), never creating
+    // it. nullptr when it cannot be opened.
+    virtual std::unique_ptr<File> openAppend(std::string_view name) = 0;
+    // Creates the file for appending, only when no file of that name (in
+    // any letter case) exists. nullptr when it exists or cannot be created.
+    virtual std::unique_ptr<File> createAppend(std::string_view name) = 0;
+    // --- end appends ---
 };
 
 } // namespace platform

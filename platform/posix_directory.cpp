@@ -46,6 +46,29 @@ bool entryExists(const std::string &path)
 constexpr int dataFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t newFileMode = 0666; // less the umask
 
+// Opens `path` only if it is a regular file. A FIFO would block the open
+// or read as empty, a device may do anything: O_NONBLOCK keeps the open
+// itself from waiting, and fstat on what was opened (not on the name,
+// which may change in between) decides. -1 with errno set otherwise.
+int openRegular(const std::string &path, int flags, mode_t mode = 0)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = reason;
+        return -1;
+    }
+    // On a regular file the flag means nothing; cleared so it never will.
+    const int current = ::fcntl(fd, F_GETFL);
+    if (current != -1)
+        (void)::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace
 
 PosixDirectory::PosixDirectory(std::string folder) : folder_(std::move(folder)) {}
@@ -85,13 +108,13 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
         (void)!::fchown(fd, dir.st_uid, dir.st_gid);
 }
 
-std::unique_ptr<File> PosixDirectory::created(int fd, bool fresh) const
+std::unique_ptr<File> PosixDirectory::created(int fd, bool fresh, bool appending) const
 {
     if (fd < 0)
         return nullptr;
     if (fresh)
         giveToDirectoryOwner(fd);
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, appending);
 }
 
 std::unique_ptr<File> PosixDirectory::openExisting(std::string_view name)
@@ -99,7 +122,7 @@ std::unique_ptr<File> PosixDirectory::openExisting(std::string_view name)
     const auto found = resolve(name);
     if (!found)
         return nullptr;
-    const int fd = ::open(pathOf(*found).c_str(), dataFileFlags);
+    const int fd = openRegular(pathOf(*found), dataFileFlags);
     if (fd < 0)
         return nullptr;
     return std::make_unique<PosixFile>(fd);
@@ -115,14 +138,35 @@ std::unique_ptr<File> PosixDirectory::createNew(std::string_view name)
 
 std::unique_ptr<File> PosixDirectory::createTruncated(std::string_view name)
 {
+    // O_TRUNC empties only a regular file, so the type test after the open
+    // is still in time.
     if (const auto found = resolve(name))
-        return created(::open(pathOf(*found).c_str(), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
+        return created(openRegular(pathOf(*found), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
     const std::string path = pathOf(lowered(name));
     const int fd = ::open(path.c_str(), dataFileFlags | O_CREAT | O_EXCL, newFileMode);
     if (fd >= 0 || errno != EEXIST)
         return created(fd, true);
     // Made by someone else since the lookup: truncate it like any other.
-    return created(::open(path.c_str(), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
+    return created(openRegular(path, dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
+}
+
+std::unique_ptr<File> PosixDirectory::openAppend(std::string_view name)
+{
+    const auto found = resolve(name);
+    if (!found)
+        return nullptr;
+    const int fd = openRegular(pathOf(*found), dataFileFlags | O_APPEND);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixFile>(fd, true);
+}
+
+std::unique_ptr<File> PosixDirectory::createAppend(std::string_view name)
+{
+    if (resolve(name))
+        return nullptr;
+    const std::string path = pathOf(lowered(name));
+    return created(::open(path.c_str(), dataFileFlags | O_APPEND | O_CREAT | O_EXCL, newFileMode), true, true);
 }
 
 bool PosixDirectory::exists(std::string_view name)

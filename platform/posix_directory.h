@@ -21,6 +21,8 @@ public:
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
     bool replace(std::string_view from, std::string_view to) override;
+    std::unique_ptr<File> openAppend(std::string_view name) override;
+    std::unique_ptr<File> createAppend(std::string_view name) override;
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that
@@ -32,7 +34,7 @@ private:
     // Makes a file the programs created belong to the directory's owner
     // when running as root, so that the board can write it.
     void giveToDirectoryOwner(int fd) const;
-    std::unique_ptr<File> created(int fd, bool fresh) const;
+    std::unique_ptr<File> created(int fd, bool fresh, bool appending = false) const;
     bool syncDirectory() const;
 
     std::string folder_;

@@ -41,7 +41,9 @@ std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t le
 
 bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
 {
-    if (fd_ < 0 || offset < 0)
+    // Linux's pwrite ignores the offset under O_APPEND; a write meant for a
+    // place must not land at the end instead.
+    if (fd_ < 0 || offset < 0 || appending_)
         return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -55,6 +57,37 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
             return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool PosixFile::append(std::string_view bytes)
+{
+    if (fd_ < 0 || !appending_)
+        return false;
+    // Each write(2) under O_APPEND lands wholly at the end of the moment; only
+    // a short write (a full disk) leaves the rest for the next round.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PosixFile::truncate(std::int64_t size)
+{
+    if (fd_ < 0 || size < 0)
+        return false;
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        if (errno != EINTR)
+            return false;
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace platform {
 // An open descriptor of a data file; closed at the latest when destroyed.
 class PosixFile : public File {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    // `appending`: opened with O_APPEND; it takes append(), not writeAt().
+    explicit PosixFile(int fd, bool appending = false) : fd_(fd), appending_(appending) {}
     ~PosixFile() override;
     PosixFile(const PosixFile &) = delete;
     PosixFile &operator=(const PosixFile &) = delete;
@@ -17,9 +18,12 @@ public:
     bool writeAt(std::int64_t offset, std::string_view bytes) override;
     bool sync() override;
     bool close() override;
+    bool append(std::string_view bytes) override;
+    bool truncate(std::int64_t size) override;
 
 private:
     int fd_;
+    bool appending_;
 };
 
 } // namespace platform

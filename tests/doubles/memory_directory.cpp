@@ -18,8 +18,9 @@ std::string lowered(std::string_view text)
 
 class MemoryFile : public platform::File {
 public:
-    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry)
-        : dir_(dir), name_(std::move(name)), entry_(std::move(entry))
+    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry,
+               bool appending = false)
+        : dir_(dir), name_(std::move(name)), entry_(std::move(entry)), appending_(appending)
     {
     }
 
@@ -46,11 +47,28 @@ public:
     {
         if (dir_.fails(Op::write, name_))
             return false;
-        auto &data = entry_->data;
-        const auto end = static_cast<std::size_t>(offset) + bytes.size();
-        if (data.size() < end)
-            data.resize(end, '\0');
-        std::memcpy(data.data() + offset, bytes.data(), bytes.size());
+        // As the real file: an appending file writes only at its end.
+        if (appending_ || offset < 0)
+            return false;
+        return store(static_cast<std::size_t>(offset), bytes);
+    }
+
+    bool append(std::string_view bytes) override
+    {
+        if (dir_.fails(Op::write, name_))
+            return false;
+        if (!appending_)
+            return false;
+        return store(entry_->data.size(), bytes);
+    }
+
+    bool truncate(std::int64_t size) override
+    {
+        if (dir_.fails(Op::truncate, name_))
+            return false;
+        if (size < 0)
+            return false;
+        entry_->data.resize(static_cast<std::size_t>(size), '\0');
         return true;
     }
 
@@ -71,11 +89,30 @@ public:
     }
 
 private:
+    // Writes `bytes` at `offset`, or only the part a torn write lets through.
+    bool store(std::size_t offset, std::string_view bytes)
+    {
+        const auto part = dir_.partOfWrite(name_);
+        const std::string_view stored = part ? bytes.substr(0, std::min(*part, bytes.size())) : bytes;
+        auto &data = entry_->data;
+        const auto end = offset + stored.size();
+        if (data.size() < end)
+            data.resize(end, '\0');
+        std::memcpy(data.data() + offset, stored.data(), stored.size());
+        return !part;
+    }
+
     MemoryDirectory &dir_;
     std::string name_;
     std::shared_ptr<MemoryDirectory::Entry> entry_;
+    bool appending_;
     bool closed_ = false;
 };
+
+bool isRegular(const MemoryDirectory::Entry &entry)
+{
+    return entry.kind == MemoryDirectory::Kind::regular;
+}
 
 } // namespace
 
@@ -90,7 +127,7 @@ void MemoryDirectory::put(const std::string &name, std::string bytes)
 std::optional<std::string> MemoryDirectory::get(const std::string &name) const
 {
     auto it = entries_.find(name);
-    if (it == entries_.end())
+    if (it == entries_.end() || !isRegular(*it->second))
         return std::nullopt;
     return it->second->data;
 }
@@ -147,7 +184,13 @@ std::optional<std::string> MemoryDirectory::resolve(std::string_view name) const
 
 std::unique_ptr<platform::File> MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry)
 {
-    return std::make_unique<MemoryFile>(*this, name, std::move(entry));
+    return openEntry(name, std::move(entry), false);
+}
+
+std::unique_ptr<platform::File> MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry,
+                                                           bool appending)
+{
+    return std::make_unique<MemoryFile>(*this, name, std::move(entry), appending);
 }
 
 std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view name)
@@ -156,7 +199,7 @@ std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view n
     if (fails(Op::open, asked))
         return nullptr;
     auto stored = resolve(name);
-    if (!stored)
+    if (!stored || !isRegular(*entries_[*stored]))
         return nullptr;
     return openEntry(asked, entries_[*stored]);
 }
@@ -179,6 +222,8 @@ std::unique_ptr<platform::File> MemoryDirectory::createTruncated(std::string_vie
     if (fails(Op::create, asked))
         return nullptr;
     auto stored = resolve(name);
+    if (stored && !isRegular(*entries_[*stored]))
+        return nullptr;
     auto entry = std::make_shared<Entry>();
     // Truncating an existing file reaches the disk at once, as O_TRUNC does.
     entries_[stored ? *stored : lowered(name)] = entry;
@@ -195,7 +240,8 @@ bool MemoryDirectory::remove(std::string_view name)
     if (fails(Op::remove, std::string(name)))
         return false;
     auto stored = resolve(name);
-    if (!stored)
+    // unlink(2) takes any entry but a directory.
+    if (!stored || entries_[*stored]->kind == Kind::directory)
         return false;
     entries_.erase(*stored);
     return true;
@@ -208,11 +254,79 @@ bool MemoryDirectory::replace(std::string_view from, std::string_view to)
     auto source = resolve(from);
     if (!source)
         return false;
+    auto target = resolve(to);
+    // rename(2) puts neither a file over a directory nor a directory over a file.
+    if (entries_[*source]->kind == Kind::directory || (target && entries_[*target]->kind == Kind::directory))
+        return false;
     auto entry = entries_[*source];
     entries_.erase(*source);
-    auto target = resolve(to);
+    target = resolve(to);
     entries_[target ? *target : lowered(to)] = entry;
     return true;
 }
+
+// --- Appends, cutting back, non-regular entries, torn writes ---
+
+std::unique_ptr<platform::File> MemoryDirectory::openAppend(std::string_view name)
+{
+    const std::string asked(name);
+    if (fails(Op::open, asked))
+        return nullptr;
+    auto stored = resolve(name);
+    if (!stored || !isRegular(*entries_[*stored]))
+        return nullptr;
+    return openEntry(asked, entries_[*stored], true);
+}
+
+std::unique_ptr<platform::File> MemoryDirectory::createAppend(std::string_view name)
+{
+    const std::string asked(name);
+    if (fails(Op::create, asked))
+        return nullptr;
+    if (resolve(name))
+        return nullptr;
+    auto entry = std::make_shared<Entry>();
+    entries_[lowered(name)] = entry;
+    return openEntry(asked, entry, true);
+}
+
+void MemoryDirectory::putSpecial(const std::string &name, Kind kind)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->kind = kind;
+    entries_[name] = std::move(entry);
+}
+
+std::optional<MemoryDirectory::Kind> MemoryDirectory::kindOf(const std::string &name) const
+{
+    auto it = entries_.find(name);
+    if (it == entries_.end())
+        return std::nullopt;
+    return it->second->kind;
+}
+
+void MemoryDirectory::failWritePartWay(const std::string &name, std::size_t keep, int skip, int times)
+{
+    partialWrites_.push_back({lowered(name), keep, skip, times});
+}
+
+std::optional<std::size_t> MemoryDirectory::partOfWrite(const std::string &name)
+{
+    const std::string key = lowered(name);
+    for (PartialWrite &fault : partialWrites_) {
+        if (fault.name != key || fault.times == 0)
+            continue;
+        if (fault.skip > 0) {
+            --fault.skip;
+            continue;
+        }
+        if (fault.times > 0)
+            --fault.times;
+        return fault.keep;
+    }
+    return std::nullopt;
+}
+
+// --- end appends, cutting back, non-regular entries, torn writes ---
 
 } // namespace testing_doubles

@@ -12,7 +12,8 @@
 namespace testing_doubles {
 
 // The operations a fault can be put on.
-enum class Op { open, create, size, read, write, sync, close, remove, rename };
+// An append counts as a write.
+enum class Op { open, create, size, read, write, sync, close, remove, rename, truncate };
 
 // An in-memory current directory with the real one's rules (case-insensitive
 // lookup, create-only-when-missing, rename over), able to fail any chosen
@@ -20,9 +21,13 @@ enum class Op { open, create, size, read, write, sync, close, remove, rename };
 // and to lose what was written but not flushed.
 class MemoryDirectory : public platform::Directory {
 public:
+    // What a name can stand for; only a regular file is a door file.
+    enum class Kind { regular, fifo, device, socket, directory };
+
     struct Entry {
         std::string data;
         std::string durable; // what survives a power loss: the last sync
+        Kind kind = Kind::regular;
     };
 
     // Contents, by exact name; put() makes them durable.
@@ -35,7 +40,11 @@ public:
     // Makes `op` on the file `name` (as the program names it, lower case)
     // fail, after `skip` successful ones, `times` times (-1: always).
     void failOn(Op op, const std::string &name, int skip = 0, int times = -1);
-    void clearFaults() { faults_.clear(); }
+    void clearFaults()
+    {
+        faults_.clear();
+        partialWrites_.clear();
+    }
 
     // Called before every operation; a test may throw from it to stop the
     // program there. Counted in operationCount().
@@ -52,6 +61,23 @@ public:
     bool remove(std::string_view name) override;
     bool replace(std::string_view from, std::string_view to) override;
 
+    // --- Appends, cutting back, non-regular entries, torn writes ---
+    std::unique_ptr<platform::File> openAppend(std::string_view name) override;
+    std::unique_ptr<platform::File> createAppend(std::string_view name) override;
+
+    // Places a FIFO, device, socket or directory under `name` (exact).
+    void putSpecial(const std::string &name, Kind kind);
+    std::optional<Kind> kindOf(const std::string &name) const;
+
+    // The write (or append) on `name`, after `skip` whole ones, stores only
+    // its first `keep` bytes and then fails, as a disk that fills up does;
+    // `times` such writes (-1: every one).
+    void failWritePartWay(const std::string &name, std::size_t keep, int skip = 0, int times = 1);
+    // For the open files: how many bytes of this write reach the file
+    // before it fails, when it is to fail part-way.
+    std::optional<std::size_t> partOfWrite(const std::string &name);
+    // --- end appends, cutting back, non-regular entries, torn writes ---
+
     // For the open files: true when the operation is to fail.
     bool fails(Op op, const std::string &name);
 
@@ -67,6 +93,17 @@ private:
     // name in byte order that differs from it only in letter case.
     std::optional<std::string> resolve(std::string_view name) const;
     std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry);
+
+    // --- torn writes and appends ---
+    struct PartialWrite {
+        std::string name;
+        std::size_t keep;
+        int skip;
+        int times;
+    };
+    std::vector<PartialWrite> partialWrites_;
+    std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry, bool appending);
+    // --- end torn writes and appends ---
 
     std::map<std::string, std::shared_ptr<Entry>> entries_;
     std::vector<Fault> faults_;

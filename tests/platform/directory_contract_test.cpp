@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "common/record_io.h"
@@ -21,6 +22,23 @@ struct RealFolder {
     void put(const std::string &name, const std::string &bytes) { folder.put(name, bytes); }
     std::optional<std::string> get(const std::string &name) { return folder.get(name); }
     std::vector<std::string> names() { return folder.names(); }
+    void putFifo(const std::string &name) { ASSERT_EQ(::mkfifo(folder.file(name).c_str(), 0666), 0); }
+    void putFolder(const std::string &name) { ASSERT_EQ(::mkdir(folder.file(name).c_str(), 0777), 0); }
+    bool isFifo(const std::string &name)
+    {
+        struct stat status {};
+        return ::lstat(folder.file(name).c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    }
+    bool isFolder(const std::string &name)
+    {
+        struct stat status {};
+        return ::lstat(folder.file(name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    }
+    ~RealFolder()
+    {
+        for (const std::string &name : folder.names())
+            ::rmdir(folder.file(name).c_str());
+    }
 };
 
 struct MemoryFolder {
@@ -29,6 +47,11 @@ struct MemoryFolder {
     void put(const std::string &name, const std::string &bytes) { directory.put(name, bytes); }
     std::optional<std::string> get(const std::string &name) { return directory.get(name); }
     std::vector<std::string> names() { return directory.names(); }
+    using Kind = testing_doubles::MemoryDirectory::Kind;
+    void putFifo(const std::string &name) { directory.putSpecial(name, Kind::fifo); }
+    void putFolder(const std::string &name) { directory.putSpecial(name, Kind::directory); }
+    bool isFifo(const std::string &name) { return directory.kindOf(name) == Kind::fifo; }
+    bool isFolder(const std::string &name) { return directory.kindOf(name) == Kind::directory; }
 };
 
 template <typename Folder> class DirectoryContract : public ::testing::Test {
@@ -186,6 +209,116 @@ TYPED_TEST(DirectoryContract, RemoveOnlyWhatExists)
     EXPECT_TRUE(this->dir().remove("privatea.dat"));
     EXPECT_FALSE(this->dir().exists("privatea.dat"));
     EXPECT_TRUE(this->folder.names().empty());
+}
+
+// A FIFO or a folder under a door file's name is a file that cannot be
+// opened: never read as empty, never truncated, never created over.
+TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
+{
+    this->folder.putFifo("MSGA.DAT");
+    this->folder.putFolder("user.dat");
+    for (const char *name : {"msga.dat", "user.dat"}) {
+        EXPECT_TRUE(this->dir().exists(name)) << name;
+        EXPECT_EQ(this->dir().openExisting(name), nullptr) << name;
+        EXPECT_EQ(this->dir().openAppend(name), nullptr) << name;
+        EXPECT_EQ(this->dir().createNew(name), nullptr) << name;
+        EXPECT_EQ(this->dir().createAppend(name), nullptr) << name;
+        EXPECT_EQ(this->dir().createTruncated(name), nullptr) << name;
+    }
+    EXPECT_TRUE(this->folder.isFifo("MSGA.DAT"));
+    EXPECT_TRUE(this->folder.isFolder("user.dat"));
+    EXPECT_EQ(this->folder.names(), (Names{"MSGA.DAT", "user.dat"}));
+
+    // What the programs rename over a door file never takes a folder's place.
+    this->folder.put("user.cpy", "new");
+    EXPECT_FALSE(this->dir().replace("user.cpy", "user.dat"));
+    EXPECT_TRUE(this->folder.isFolder("user.dat"));
+    EXPECT_EQ(this->folder.get("user.cpy"), "new");
+}
+
+TYPED_TEST(DirectoryContract, AppendsLandAtTheEndWhateverTheOtherWriterDid)
+{
+    this->folder.put("LOG.TXT", "one\r\n");
+    auto first = this->dir().openAppend("log.txt");
+    auto second = this->dir().openAppend("log.txt");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->append("two\r\n"));
+    EXPECT_TRUE(second->append("three\r\n"));
+    EXPECT_TRUE(first->append("four\r\n"));
+    // Only the end: a write at a place would overwrite another run's line.
+    EXPECT_FALSE(first->writeAt(0, "xxx"));
+    EXPECT_EQ(first->size(), 23);
+    EXPECT_TRUE(common::finishWritten(*first));
+    EXPECT_TRUE(common::finishWritten(*second));
+    EXPECT_EQ(this->folder.get("LOG.TXT"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+    EXPECT_EQ(this->folder.names(), Names{"LOG.TXT"});
+
+    // A file opened for records takes no appends.
+    auto records = this->dir().openExisting("log.txt");
+    ASSERT_NE(records, nullptr);
+    EXPECT_FALSE(records->append("five"));
+}
+
+TYPED_TEST(DirectoryContract, CreateAppendOnlyWhenMissing)
+{
+    EXPECT_EQ(this->dir().openAppend("log.txt"), nullptr);
+    EXPECT_TRUE(this->folder.names().empty());
+    auto created = this->dir().createAppend("log.txt");
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->append("line\r\n"));
+    EXPECT_TRUE(common::finishWritten(*created));
+    EXPECT_EQ(this->folder.get("log.txt"), "line\r\n");
+
+    this->folder.put("MSGB.DAT", "base");
+    EXPECT_EQ(this->dir().createAppend("msgb.dat"), nullptr);
+    EXPECT_EQ(this->dir().createAppend("log.txt"), nullptr);
+    EXPECT_EQ(this->folder.get("MSGB.DAT"), "base");
+    EXPECT_EQ(this->folder.get("log.txt"), "line\r\n");
+}
+
+TYPED_TEST(DirectoryContract, TruncateCutsAFailedTailBackOff)
+{
+    this->folder.put("msgc.dat", "record one|torn rec");
+    auto file = this->dir().openExisting("msgc.dat");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->truncate(11));
+    EXPECT_EQ(file->size(), 11);
+    EXPECT_TRUE(common::finishWritten(*file));
+    EXPECT_EQ(this->folder.get("msgc.dat"), "record one|");
+
+    auto log = this->dir().openAppend("msgc.dat");
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->append("tail"));
+    EXPECT_TRUE(log->truncate(11));
+    EXPECT_TRUE(log->append("next"));
+    EXPECT_TRUE(common::finishWritten(*log));
+    EXPECT_EQ(this->folder.get("msgc.dat"), "record one|next");
+}
+
+// The in-memory directory alone can tear a write, as a disk that fills up
+// part-way through it does.
+TEST(MemoryDirectory, AWriteFailedPartWayLeavesOnlyItsFirstBytes)
+{
+    testing_doubles::MemoryDirectory dir;
+    dir.put("log.txt", "old\r\n");
+    dir.put("msga.dat", "0123456789");
+    dir.failWritePartWay("LOG.TXT", 4, 1);
+    dir.failWritePartWay("msga.dat", 2);
+
+    auto log = dir.openAppend("log.txt");
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->append("whole\r\n"));
+    EXPECT_FALSE(log->append("Chat Corner  removed\r\n"));
+    EXPECT_TRUE(log->append("later\r\n")); // one write only, then whole again
+    EXPECT_EQ(dir.get("log.txt"), "old\r\nwhole\r\nChatlater\r\n");
+
+    auto base = dir.openExisting("msga.dat");
+    ASSERT_NE(base, nullptr);
+    EXPECT_FALSE(base->writeAt(8, "abcd"));
+    EXPECT_EQ(dir.get("msga.dat"), "01234567ab");
+    EXPECT_TRUE(base->truncate(8));
+    EXPECT_EQ(dir.get("msga.dat"), "01234567");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "common/record_io.h"
@@ -128,6 +130,32 @@ TEST(PosixDirectory, AFailedReadIsAnErrorNotAnEmptyRecord)
     std::string record;
     EXPECT_FALSE(common::readRecord(file, 0, 105, record));
     EXPECT_EQ(common::recordCount(file, 105), 2);
+}
+
+// A link to a device and a socket are not door files either; the device is
+// never opened for writing, whatever it is.
+TEST(PosixDirectory, ALinkToADeviceAndASocketCannotBeOpened)
+{
+    platform_tests::TempFolder folder;
+    ASSERT_EQ(::symlink("/dev/null", folder.file("msgb.dat").c_str()), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = folder.file("user.dat");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+
+    platform::PosixDirectory dir(folder.path());
+    for (const char *name : {"msgb.dat", "user.dat"}) {
+        EXPECT_EQ(dir.openExisting(name), nullptr) << name;
+        EXPECT_EQ(dir.openAppend(name), nullptr) << name;
+        EXPECT_EQ(dir.createTruncated(name), nullptr) << name;
+        EXPECT_EQ(dir.createNew(name), nullptr) << name;
+    }
+    ::close(listener);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"msgb.dat", "user.dat"}));
 }
 
 } // namespace
