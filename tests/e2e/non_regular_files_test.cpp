@@ -32,13 +32,13 @@ TEST(NonRegularFiles, KsliftRefusesAFifoUserFileAndTouchesNothing)
 {
     e2e::TempDir dir;
     door_layout::writePreviousDoor(dir.path());
-    const std::string main = *dir.read("main.dat");
+    const std::string main = *dir.get("main.dat");
     makeFifo(dir, "user.dat");
     const auto result = e2e::runIn(dir.path(), e2e::ksliftPath());
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("USER.DAT Not Found!"), std::string::npos) << result.out;
     EXPECT_TRUE(isFifo(dir, "user.dat"));
-    EXPECT_EQ(dir.read("main.dat"), main);
+    EXPECT_EQ(dir.get("main.dat"), main);
     EXPECT_FALSE(dir.has("user.cpy"));
 }
 
@@ -46,7 +46,7 @@ TEST(NonRegularFiles, KsliftLeavesAFifoMessageBaseAndTheAreaDirectoryUnconverted
 {
     e2e::TempDir dir;
     door_layout::writePreviousDoor(dir.path());
-    const std::string main = *dir.read("main.dat");
+    const std::string main = *dir.get("main.dat");
     makeFifo(dir, "msga.dat");
     const auto result = e2e::runIn(dir.path(), e2e::ksliftPath());
     EXPECT_EQ(result.status, 0);
@@ -56,14 +56,14 @@ TEST(NonRegularFiles, KsliftLeavesAFifoMessageBaseAndTheAreaDirectoryUnconverted
     EXPECT_FALSE(dir.has("msga.tmp"));
     // Still the previous layout, so KSWEEP20 keeps refusing until a later
     // upgrade has the whole door.
-    EXPECT_EQ(dir.read("main.dat"), main);
+    EXPECT_EQ(dir.get("main.dat"), main);
 }
 
 TEST(NonRegularFiles, KsweepNeverPostsANoticeIntoAFifoBase)
 {
     e2e::TempDir dir;
     door_layout::writeSampleDoor(dir.path());
-    const std::string main = *dir.read("main.dat");
+    const std::string main = *dir.get("main.dat");
     makeFifo(dir, "msga.dat"); // Chat Corner, freed tonight
     e2e::RunOptions options;
     options.fakeTime = nightTime;
@@ -73,7 +73,7 @@ TEST(NonRegularFiles, KsweepNeverPostsANoticeIntoAFifoBase)
     EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Done..."), std::string::npos) << result.out;
     EXPECT_TRUE(isFifo(dir, "msga.dat"));
-    EXPECT_EQ(dir.read("main.dat"), main);
+    EXPECT_EQ(dir.get("main.dat"), main);
 }
 
 TEST(NonRegularFiles, KsweepTakesAFifoUserFileAsNoUserFile)

@@ -136,7 +136,7 @@ TEST(PosixDirectory, AFailedReadIsAnErrorNotAnEmptyRecord)
 // never opened for writing, whatever it is.
 TEST(PosixDirectory, ALinkToADeviceAndASocketCannotBeOpened)
 {
-    platform_tests::TempFolder folder;
+    test_support::TempFolder folder;
     ASSERT_EQ(::symlink("/dev/null", folder.file("msgb.dat").c_str()), 0);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
