@@ -145,7 +145,8 @@ TEST(Warnings, AClockOutsideTheYearsAndAMissingMainDatAreToldOncePerRun)
         EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << c.argument;
         EXPECT_EQ(t.console.errors, c.errors) << c.argument << " door " << c.door;
         // The night with an area to examine logs its dates, yet warns once.
-        if (c.door && !*c.argument)
+        if (c.door && !*c.argument) {
             EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos);
+        }
     }
 }
