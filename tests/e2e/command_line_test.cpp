@@ -343,3 +343,23 @@ TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
     EXPECT_NE(result.out.find("        Finished."), std::string::npos);
     EXPECT_EQ(dir.read("main.dat")->size(), 16u * 66u);
 }
+
+TEST(KsweepWarnings, StayOnATerminalBelowTheScreenTheyFollow)
+{
+    e2e::TempDir dir;
+    e2e::TerminalSession terminal(dir.path(), e2e::fakeTimeAssignments("@2026-12-23 23:05:00") + " '" +
+                                                  e2e::ksweepPath() + "'; echo $? > status; exec sleep 60");
+    ASSERT_TRUE(terminal.waitFor("DATES")) << terminal.capture();
+    std::string screen;
+    for (char c : terminal.capture())
+        if (c != '\n')
+            screen += c; // long lines wrap at 80 columns
+    const auto done = screen.find("Done...");
+    const auto noDoor = screen.find("KSWEEP20: no main.dat in ");
+    const auto today = screen.find("KSWEEP20: today (12/23/26) lies outside 1994-1999");
+    ASSERT_NE(done, std::string::npos) << screen;
+    EXPECT_LT(done, noDoor);
+    EXPECT_LT(noDoor, today);
+    EXPECT_NE(today, std::string::npos);
+    EXPECT_EQ(screen.find("KSWEEP20: today", today + 1), std::string::npos);
+}
