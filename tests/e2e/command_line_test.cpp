@@ -129,6 +129,8 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
         {"\\S", 0, nightOutput, Effect::night, ""},
         {"/X", 0, nightOutput, Effect::night, ""},
         {"-help", 0, nightOutput, Effect::night, ""},
+        {"-h", 0, nightOutput, Effect::night, ""},
+        {"/dry-run", 0, nightOutput, Effect::night, ""},
         {"/S", 0, show, Effect::nothing, ""},
         {"/s", 0, show, Effect::nothing, ""},
         {"/Show", 0, show, Effect::nothing, ""},
