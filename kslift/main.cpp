@@ -1,12 +1,12 @@
-#include "common/program_end.h"
-#include "kslift/upgrade_run.h"
+#include <string_view>
+
+#include "kslift/kslift_program.h"
 #include "platform/posix_host.h"
 
-// KSLIFT20 reads no arguments and no keys.
-int main()
+// KSLIFT20 reads no keys, and of its arguments only a long option.
+int main(int argc, char **argv)
 {
     platform::PosixHost posix;
-    platform::Host &host = posix.host();
-    kslift::UpgradeRun run(host);
-    return common::runProgram(host, [&] { run.run(); });
+    const std::string_view firstArgument = argc > 1 ? argv[1] : "";
+    return kslift::runKsliftProgram(posix.host(), firstArgument, KESTLE_VERSION);
 }

@@ -48,6 +48,8 @@ void MaintenanceRun::removeArea()
     // Termination waits until the area is wholly freed or the run has ended.
     platform::CriticalSection critical(host.signals);
     AreaRow &row = areas.row(currentArea);
+    currentFacts().verdict =
+        maxAgeReason ? AreaFacts::Verdict::freedAtMaximumAge : AreaFacts::Verdict::freedForInactivity;
 
     host.console.write("Removing ");
     host.console.write(row.name.view());

@@ -18,17 +18,26 @@ std::string_view piece(std::string_view text, std::size_t from, std::size_t leng
     return from < text.size() ? text.substr(from, length) : std::string_view();
 }
 
-// The day from which the area's message activity counts.
-std::string activityDate(const common::MessageEnds &ends, const AreaRow &row)
+// The day from which the area's message activity counts, and where it
+// came from.
+std::string activityDate(const common::MessageEnds &ends, const AreaRow &row, AreaFacts::ActivitySource &source)
 {
-    if (ends.lastMessageIndex < 0)
+    using Source = AreaFacts::ActivitySource;
+    source = Source::lastMessage;
+    if (ends.lastMessageIndex < 0) {
+        source = Source::createdNoBase;
         return row.created.str();
+    }
     const std::string_view stamp = ends.lastRecord.stamp.view();
     // The empty-base placeholder carries a CompactDate in its stamp.
-    if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1)
+    if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1) {
+        source = Source::placeholder;
         return std::string(piece(stamp, 0, 6));
-    if (stamp.substr(0, 4) == "none")
+    }
+    if (stamp.substr(0, 4) == "none") {
+        source = Source::createdNoDate;
         return row.created.str();
+    }
     // MM/DD/YY  HH:MM gives MMDDYY.
     return std::string(piece(stamp, 0, 2)) + std::string(piece(stamp, 3, 2)) + std::string(piece(stamp, 6, 2));
 }
@@ -53,7 +62,10 @@ void MaintenanceRun::inactivityRule()
     const auto ends = common::readMessageEnds(host.files, currentArea);
     if (!ends)
         common::endProgram(1);
-    const std::int16_t messageDays = countDays(activityDate(*ends, areas.row(currentArea)), today.view());
+    AreaFacts &facts = currentFacts();
+    const std::string date = activityDate(*ends, areas.row(currentArea), facts.activitySource);
+    const std::int16_t messageDays = countDays(date, today.view());
+    facts.activity = {true, date, messageDays};
     if (messageDays < 0)
         logInvalidDates();
     // Made in every case, so that a bad last-call date is always reported.
@@ -66,8 +78,11 @@ std::int16_t MaintenanceRun::ownerCallDays()
 {
     std::int16_t ownerDays = 0;
     std::string lastCall;
-    if (lastUserIndex < 0)
+    AreaFacts &facts = currentFacts();
+    if (lastUserIndex < 0) {
+        facts.ownerCheck = AreaFacts::OwnerCheck::noUserFile;
         return ownerDays;
+    }
 
     // user.dat held records at start-up; losing it now is a failure.
     auto file = host.files.openExisting("user.dat");
@@ -79,13 +94,19 @@ std::int16_t MaintenanceRun::ownerCallDays()
         if (!common::readRecordAs(*file, index, user))
             common::endProgram(1);
         // The last match wins, even with an empty last call.
-        if (user.displayName == owner)
+        if (user.displayName == owner) {
             lastCall = user.lastCall.str();
+            facts.ownerCheck = AreaFacts::OwnerCheck::noCallKnown;
+        }
     }
     file->close();
+    if (facts.ownerCheck != AreaFacts::OwnerCheck::noCallKnown)
+        facts.ownerCheck = AreaFacts::OwnerCheck::noSuchUser;
 
     if (!lastCall.empty()) {
         ownerDays = countDays(lastCall, today.view());
+        facts.ownerCheck = AreaFacts::OwnerCheck::counted;
+        facts.lastCall = {true, lastCall, ownerDays};
         if (ownerDays < 0)
             logInvalidDates();
     }
@@ -95,6 +116,7 @@ std::int16_t MaintenanceRun::ownerCallDays()
 void MaintenanceRun::ageRule()
 {
     const std::int16_t ageDays = countDays(areas.row(currentArea).created.view(), today.view());
+    currentFacts().age = {true, areas.row(currentArea).created.str(), ageDays};
     if (ageDays < 0)
         logInvalidDates();
     AgeReason reason(maxAgeReason);

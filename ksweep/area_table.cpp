@@ -45,8 +45,11 @@ void loadAreas(platform::Host &host, AreaTable &table)
     // The version guard has counted main.dat through an open of its own; a
     // file that slipped past it (its open failed then, works now) is never
     // taken for sixteen areas, or a removal would write into the old layout.
-    if (common::recordCount(*file, common::AreaRecord::size) != common::areaCount)
+    const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
+    if (count < 0)
         common::endProgram(1);
+    if (count != common::areaCount)
+        common::endProgram(1, "KSWEEP20: cannot read main.dat: it no longer holds sixteen areas");
     for (int area = 1; area <= common::areaCount; ++area) {
         const auto record = readOrEnd<common::AreaRecord>(*file, area - 1);
         AreaRow &row = table.row(area);

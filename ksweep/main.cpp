@@ -1,14 +1,11 @@
 #include <string_view>
 
-#include "common/program_end.h"
-#include "ksweep/maintenance_run.h"
+#include "ksweep/ksweep_program.h"
 #include "platform/posix_host.h"
 
 int main(int argc, char **argv)
 {
     platform::PosixHost posix;
-    platform::Host &host = posix.host();
     const std::string_view firstArgument = argc > 1 ? argv[1] : "";
-    ksweep::MaintenanceRun run(host);
-    return common::runProgram(host, [&] { run.runMaintenance(firstArgument); });
+    return ksweep::runKsweepProgram(posix.host(), firstArgument, KESTLE_VERSION);
 }

@@ -34,8 +34,11 @@ void readCommandLine(MaintenanceRun &run, std::string_view firstArgument)
 void guardVersion(MaintenanceRun &run)
 {
     auto file = run.host.files.openExisting("main.dat");
-    if (!file)
+    if (!file) {
+        run.mainDatFailure = run.host.files.lastFailure();
+        run.mainDatMissing = !run.host.files.exists("main.dat");
         return;
+    }
     const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
     file->close();
     if (count < 0)
@@ -82,6 +85,37 @@ void printBanner(MaintenanceRun &run)
     console.setColour(colour::lightBlue);
 }
 
+// Why the pass gives an area to the rules or not, in the order of the
+// eligibility test.
+AreaFacts::Examination examinationOf(const MaintenanceRun &run, int area)
+{
+    using Examination = AreaFacts::Examination;
+    const AreaRow &row = run.areas.row(area);
+    if (row.name == offlineName)
+        return Examination::offline;
+    if (row.name == common::vacantMark)
+        return Examination::vacant;
+    if (row.name == abandonedName)
+        return Examination::abandoned;
+    if (row.owner == noOwner)
+        return Examination::noOwner;
+    if (run.settings.exempt.at(static_cast<std::size_t>(area - 1)) != 0)
+        return Examination::isProtected;
+    if (run.settings.inactiveDays <= 0 && run.settings.maxDays <= 0)
+        return Examination::rulesOff;
+    return Examination::examined;
+}
+
+void noteArea(MaintenanceRun &run, int area)
+{
+    const AreaRow &row = run.areas.row(area);
+    AreaFacts &facts = run.currentFacts();
+    facts.name = row.name.str();
+    facts.owner = row.owner.str();
+    facts.created = row.created.str();
+    facts.examination = examinationOf(run, area);
+}
+
 bool isEligible(const MaintenanceRun &run, int area)
 {
     return run.areas.row(area).isHeld() && run.settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
@@ -99,6 +133,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     // The help reads nothing and creates nothing.
     if (helpRequested)
         showHelp();
+    warnAboutMainDat();
 
     countUsers(*this);
     loadAreaTable(host, today, areas, settings);
@@ -107,6 +142,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     if (showRequested)
         showSettings();
 
+    warnAboutToday();
     printBanner(*this);
     runAreaPass();
     sweepBusyFlags();
@@ -118,8 +154,10 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
 
 void MaintenanceRun::runAreaPass()
 {
+    areaPassRun = true;
     for (int area = 1; area <= common::areaCount; ++area) {
         currentArea = area;
+        noteArea(*this, area);
         if (!isEligible(*this, area))
             continue;
         if (settings.inactiveDays > 0)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/colours.h"
 #include "common/counted_text.h"
+#include "common/program_end.h"
 #include "common/records.h"
+#include "ksweep/area_facts.h"
 #include "ksweep/area_table.h"
 #include "platform/host.h"
 
@@ -63,6 +66,21 @@ public:
     common::MaintSettings settings;
     int currentArea = 1;
     bool maxAgeReason = false;
+
+    // --- Reasons, warnings and the dry run's facts (command-line work) ---
+    // Warnings for standard error, given to common::runProgram.
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    // Noted by the pass and the rules as they run; read by the dry run.
+    AreaFactsTable facts;
+    bool areaPassRun = false;
+    AreaFacts &currentFacts() { return facts.at(static_cast<std::size_t>(currentArea - 1)); }
+    // Why the version guard could not open main.dat, when it could not.
+    std::optional<platform::FileFailure> mainDatFailure;
+    bool mainDatMissing = false;
+    // The warnings of a run that loads the areas, and of a night.
+    void warnAboutMainDat();
+    void warnAboutToday();
+    // --- end of reasons, warnings and facts ---
 
 private:
     // The next key; ends the program when input has ended.

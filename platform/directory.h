@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,17 @@ public:
     // --- end appends and cutting back ---
 };
 
+// --- Failure reasons (command-line work) ---
+// A file operation that failed: what the program was doing ("open",
+// "write", "read", "create", "rename"), the file's name as the program
+// gave it, and the system's error number.
+struct FileFailure {
+    std::string operation;
+    std::string name;
+    int error = 0;
+};
+// --- end of failure reasons ---
+
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
 // in letter case is used instead. Files created get the lower-case name.
@@ -70,6 +82,21 @@ public:
     // any letter case) exists. nullptr when it exists or cannot be created.
     virtual std::unique_ptr<File> createAppend(std::string_view name) = 0;
     // --- end appends ---
+
+    // --- Failure reasons and previews (command-line work) ---
+    // The last failed operation, for a directory that keeps a record of
+    // them (RecordingDirectory); empty otherwise.
+    virtual std::optional<FileFailure> lastFailure() const { return std::nullopt; }
+    // Whether a file could now be created in, or deleted from, this
+    // directory, without doing either; errno says why not. For previews.
+    virtual bool couldChange(std::string_view name)
+    {
+        (void)name;
+        return true;
+    }
+    // The directory's absolute path, for messages to the sysop.
+    virtual std::string location() const { return "."; }
+    // --- end of failure reasons and previews ---
 };
 
 } // namespace platform

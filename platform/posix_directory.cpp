@@ -1,6 +1,7 @@
 #include "platform/posix_directory.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,5 +222,27 @@ bool PosixDirectory::syncDirectory() const
     ::close(fd);
     return synced;
 }
+
+// --- Previews and messages (command-line work) ---
+
+bool PosixDirectory::couldChange(std::string_view name)
+{
+    (void)name;
+    // Creating and deleting both need the right to write the directory,
+    // for the identity the program runs with.
+    return ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string PosixDirectory::location() const
+{
+    char *path = ::realpath(folder_.c_str(), nullptr);
+    if (path == nullptr)
+        return folder_;
+    std::string out(path);
+    std::free(path);
+    return out;
+}
+
+// --- end of previews and messages ---
 
 } // namespace platform

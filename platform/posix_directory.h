@@ -29,6 +29,11 @@ public:
     // differ from it only in ASCII letter case.
     std::optional<std::string> resolve(std::string_view name) const;
 
+    // --- Previews and messages (command-line work) ---
+    bool couldChange(std::string_view name) override;
+    std::string location() const override;
+    // --- end of previews and messages ---
+
 private:
     std::string pathOf(const std::string &name) const;
     // Makes a file the programs created belong to the directory's owner

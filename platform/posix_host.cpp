@@ -11,6 +11,7 @@
 #include "platform/posix_terminal_console.h"
 #include "platform/posix_terminal_keyboard.h"
 #include "platform/posix_terminal_restore.h"
+#include "platform/recording_directory.h"
 
 namespace platform {
 
@@ -63,7 +64,10 @@ struct PosixHost::Parts {
     std::unique_ptr<Keyboard> keyboard = makeKeyboard(*console, restore);
     PosixClock clock;
     PosixDirectory files;
-    Host host{*console, *keyboard, clock, files, signals};
+    // Every failed file operation is remembered, so that an exit with
+    // status 1 can say which file and why.
+    RecordingDirectory recorded{files};
+    Host host{*console, *keyboard, clock, recorded, signals};
 };
 
 PosixHost::PosixHost() : parts_(std::make_unique<Parts>()) {}

@@ -166,6 +166,7 @@ bool MemoryDirectory::fails(Op op, const std::string &name)
         }
         if (fault.times > 0)
             --fault.times;
+        errno = faultError;
         return true;
     }
     return false;
@@ -328,5 +329,20 @@ std::optional<std::size_t> MemoryDirectory::partOfWrite(const std::string &name)
 }
 
 // --- end appends, cutting back, non-regular entries, torn writes ---
+
+// --- Failure reasons and previews (command-line work) ---
+
+bool MemoryDirectory::couldChange(std::string_view name)
+{
+    const std::string key = lowered(name);
+    for (const Fault &fault : faults_)
+        if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0) {
+            errno = faultError;
+            return false;
+        }
+    return true;
+}
+
+// --- end of failure reasons and previews ---
 
 } // namespace testing_doubles

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,15 @@ public:
 
     // For the open files: true when the operation is to fail.
     bool fails(Op op, const std::string &name);
+
+    // --- Failure reasons and previews (command-line work) ---
+    // The system error a fault gives (errno), as the real directory would.
+    int faultError = EIO;
+    // Whether a create could succeed now: false while a create fault on
+    // `name` is pending (the fault is not used up).
+    bool couldChange(std::string_view name) override;
+    std::string location() const override { return "/memory/door"; }
+    // --- end of failure reasons and previews ---
 
 private:
     struct Fault {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/recording_directory.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/doubles/screen_console.h"
 
@@ -64,7 +65,10 @@ struct TestHost {
     FixedClock clock;
     MemoryDirectory files;
     RecordingSignals signals;
-    platform::Host host{console, keyboard, clock, files, signals};
+    // As on the real host, failed file operations are remembered for the
+    // reason an exit with status 1 gives.
+    platform::RecordingDirectory recording{files};
+    platform::Host host{console, keyboard, clock, recording, signals};
 };
 
 } // namespace testing_doubles

@@ -184,7 +184,7 @@ TEST(KsweepNight, ALogThatCannotBeWrittenEndsWithStatusOne)
     std::filesystem::create_directory(night.dir.file("log.txt"));
     const auto result = night.run();
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "KSWEEP20: cannot open log.txt: Is a directory\n");
     EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos);
     EXPECT_EQ(result.out.find("Done..."), std::string::npos);
     for (const auto &[name, bytes] : night.before)

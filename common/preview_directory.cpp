@@ -1,0 +1,283 @@
+#include "common/preview_directory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace common {
+
+namespace {
+
+std::string lowered(std::string_view name)
+{
+    std::string out(name);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The whole of an open real file; false on a read error.
+bool readWhole(platform::File &file, std::string &out)
+{
+    const std::int64_t size = file.size();
+    if (size < 0)
+        return false;
+    out.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const std::int64_t n = file.readAt(static_cast<std::int64_t>(got), out.data() + got, out.size() - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+// A file of the preview: the real file's bytes until the first write,
+// then a copy in memory that every later handle of the file shares.
+class PreviewFile : public platform::File {
+public:
+    PreviewFile(std::shared_ptr<PreviewDirectory::Shadow> shadow, std::unique_ptr<platform::File> real)
+        : shadow_(std::move(shadow)), real_(std::move(real))
+    {
+    }
+
+    std::int64_t size() override
+    {
+        if (shadow_->data)
+            return static_cast<std::int64_t>(shadow_->data->size());
+        return real_ ? real_->size() : 0;
+    }
+
+    std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
+    {
+        if (!shadow_->data)
+            return real_ ? real_->readAt(offset, buffer, length) : 0;
+        const std::string &data = *shadow_->data;
+        if (offset < 0)
+            return -1;
+        if (static_cast<std::size_t>(offset) >= data.size())
+            return 0;
+        const std::size_t n = std::min(length, data.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, data.data() + offset, n);
+        return static_cast<std::int64_t>(n);
+    }
+
+    bool writeAt(std::int64_t offset, std::string_view bytes) override
+    {
+        if (offset < 0 || !copied())
+            return false;
+        std::string &data = *shadow_->data;
+        const std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
+        if (data.size() < end)
+            data.resize(end, '\0');
+        std::memcpy(data.data() + offset, bytes.data(), bytes.size());
+        shadow_->written = true;
+        return true;
+    }
+
+    bool append(std::string_view bytes) override { return writeAt(size(), bytes); }
+
+    bool truncate(std::int64_t size) override
+    {
+        if (size < 0 || !copied())
+            return false;
+        shadow_->data->resize(static_cast<std::size_t>(size), '\0');
+        shadow_->written = true;
+        return true;
+    }
+
+    bool sync() override { return true; }
+
+    bool close() override
+    {
+        if (real_)
+            real_->close();
+        return true;
+    }
+
+private:
+    // The first change takes a copy of the real file's bytes.
+    bool copied()
+    {
+        if (shadow_->data)
+            return true;
+        auto copy = std::make_shared<std::string>();
+        if (real_ && !readWhole(*real_, *copy))
+            return false;
+        shadow_->data = std::move(copy);
+        return true;
+    }
+
+    std::shared_ptr<PreviewDirectory::Shadow> shadow_;
+    std::unique_ptr<platform::File> real_;
+};
+
+} // namespace
+
+std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::shadowOf(const std::string &key)
+{
+    auto &shadow = shadows_[key];
+    if (!shadow) {
+        shadow = std::make_shared<Shadow>();
+        shadow->inReal = real_.exists(key);
+        shadow->present = shadow->inReal;
+    }
+    return shadow;
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::openExisting(std::string_view name)
+{
+    return opened(name, false);
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::openAppend(std::string_view name)
+{
+    return opened(name, true);
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::opened(std::string_view name, bool appending)
+{
+    const std::string key = lowered(name);
+    auto shadow = shadowOf(key);
+    if (!shadow->present) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (!shadow->inReal || shadow->data) {
+        if (!shadow->data)
+            shadow->data = std::make_shared<std::string>();
+        return std::make_unique<PreviewFile>(shadow, nullptr);
+    }
+    // Opened for reading and writing, as the real run opens it: a file
+    // it could not open, this one cannot either.
+    auto real = appending ? real_.openAppend(name) : real_.openExisting(name);
+    if (!real)
+        return nullptr;
+    return std::make_unique<PreviewFile>(shadow, std::move(real));
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::created(std::string_view name, bool truncate)
+{
+    const std::string key = lowered(name);
+    auto shadow = shadowOf(key);
+    if (shadow->present && !truncate) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    if (shadow->present) {
+        // Truncating an existing file needs the right to write it.
+        if (shadow->inReal && !shadow->data) {
+            auto real = real_.openExisting(name);
+            if (!real)
+                return nullptr;
+            real->close();
+        }
+    } else if (!real_.couldChange(name)) {
+        return nullptr;
+    }
+    shadow->present = true;
+    shadow->written = true;
+    shadow->data = std::make_shared<std::string>();
+    return std::make_unique<PreviewFile>(shadow, nullptr);
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::createNew(std::string_view name)
+{
+    return created(name, false);
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::createAppend(std::string_view name)
+{
+    return created(name, false);
+}
+
+std::unique_ptr<platform::File> PreviewDirectory::createTruncated(std::string_view name)
+{
+    return created(name, true);
+}
+
+bool PreviewDirectory::exists(std::string_view name)
+{
+    const std::string key = lowered(name);
+    const auto found = shadows_.find(key);
+    if (found != shadows_.end())
+        return found->second->present;
+    return real_.exists(name);
+}
+
+bool PreviewDirectory::remove(std::string_view name)
+{
+    if (!exists(name)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!real_.couldChange(name))
+        return false;
+    auto shadow = shadowOf(lowered(name));
+    shadow->present = false;
+    shadow->written = false;
+    shadow->data.reset();
+    return true;
+}
+
+bool PreviewDirectory::contentOf(const std::string &key, std::string_view name, std::string &out)
+{
+    auto shadow = shadowOf(key);
+    if (shadow->data) {
+        out = *shadow->data;
+        return true;
+    }
+    auto real = real_.openExisting(name);
+    if (!real)
+        return false;
+    const bool ok = readWhole(*real, out);
+    real->close();
+    return ok;
+}
+
+bool PreviewDirectory::replace(std::string_view from, std::string_view to)
+{
+    const std::string fromKey = lowered(from);
+    const std::string toKey = lowered(to);
+    if (!exists(from)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!real_.couldChange(from))
+        return false;
+    std::string bytes;
+    if (!contentOf(fromKey, from, bytes))
+        return false;
+    if (fromKey == toKey)
+        return true;
+    auto target = shadowOf(toKey);
+    target->present = true;
+    target->written = true;
+    target->data = std::make_shared<std::string>(std::move(bytes));
+    auto source = shadowOf(fromKey);
+    source->present = false;
+    source->written = false;
+    source->data.reset();
+    return true;
+}
+
+PreviewDirectory::Changes PreviewDirectory::changes() const
+{
+    Changes out;
+    for (const auto &[name, shadow] : shadows_) {
+        if (shadow->inReal && !shadow->present)
+            out.deleted.push_back(name);
+        else if (!shadow->inReal && shadow->present)
+            out.created.push_back(name);
+        else if (shadow->inReal && shadow->present && shadow->written)
+            out.changed.push_back(name);
+    }
+    return out;
+}
+
+} // namespace common

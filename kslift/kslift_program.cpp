@@ -1,0 +1,71 @@
+#include "kslift/kslift_program.h"
+
+#include <string>
+
+#include "common/long_option.h"
+#include "common/program_end.h"
+#include "kslift/upgrade_run.h"
+
+namespace kslift {
+
+namespace {
+
+constexpr const char *usageText[] = {
+    "Usage: KSLIFT20",
+    "       KSLIFT20 --help | --version",
+    "",
+    "Upgrades the previous version's files of the Kestle door whose directory is",
+    "the current one to the 2.0 layouts, once: user.dat, main.dat (eight areas",
+    "become sixteen) and the message bases msga.dat to msgh.dat. It deletes",
+    "maint.dat and main2.dat, which KSWEEP20 then writes anew with its defaults.",
+    "Every file is written whole under a temporary name and renamed over the old",
+    "one, so an interrupted upgrade can simply be run again. Arguments other than",
+    "the long options below are ignored.",
+    "",
+    "Long options:",
+    "  --help      show this text",
+    "  --version   show the program's name and version",
+    "",
+    "Files (in the current directory, names in any letter case):",
+    "  user.dat, main.dat, msga.dat ... msgh.dat   converted",
+    "  user.cpy, main.cpy, msga.tmp ... msgh.tmp   written while converting",
+    "  maint.dat, main2.dat                        deleted",
+    "",
+    "Exit status:",
+    "  0  every end, the refusals included (the screen says why)",
+    "  2  an unknown long option",
+    "",
+    "See the manual page KSLIFT20(1).",
+};
+
+} // namespace
+
+int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version)
+{
+    common::ProgramMessages messages{"KSLIFT20", {}};
+    switch (common::readLongOption(firstArgument, false)) {
+    case common::LongOption::help:
+        return common::runProgram(host, messages, [&] {
+            for (const char *text : usageText) {
+                host.console.write(text);
+                host.console.lineEnd();
+            }
+        });
+    case common::LongOption::version:
+        return common::runProgram(host, messages, [&] {
+            host.console.write("KSLIFT20 " + std::string(version));
+            host.console.lineEnd();
+        });
+    case common::LongOption::unknown:
+    case common::LongOption::dryRun:
+        return common::runProgram(host, messages, [&] {
+            common::endProgram(common::usageStatus, common::unknownOptionLine("KSLIFT20", firstArgument));
+        });
+    case common::LongOption::none:
+        break;
+    }
+    UpgradeRun run(host);
+    return common::runProgram(host, messages, [&] { run.run(); });
+}
+
+} // namespace kslift

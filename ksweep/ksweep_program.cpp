@@ -1,0 +1,109 @@
+#include "ksweep/ksweep_program.h"
+
+#include <string>
+
+#include "common/long_option.h"
+#include "common/preview_directory.h"
+#include "common/program_end.h"
+#include "ksweep/dry_run_report.h"
+#include "ksweep/maintenance_run.h"
+#include "platform/recording_directory.h"
+
+namespace ksweep {
+
+namespace {
+
+constexpr const char *usageText[] = {
+    "Usage: KSWEEP20 [/S | /C | /H | /?]",
+    "       KSWEEP20 --dry-run | --help | --version",
+    "",
+    "Looks after the areas of the Kestle door whose directory is the current one.",
+    "Without a switch (or with any first argument not listed here) it runs the",
+    "maintenance night: it frees every area whose last message, or whose owner's",
+    "last call, lies more than the set number of days back, or that is older",
+    "than the set maximum, then deletes the door's busy flags.",
+    "",
+    "Switches (the letter in either case):",
+    "  /S          show the areas and the settings",
+    "  /C          ask for the two day limits and which areas are protected",
+    "  /H, /?      show the short usage screen",
+    "",
+    "Long options:",
+    "  --dry-run   run the night without changing any file: the same screen,",
+    "              then what it found for each area and the files it would",
+    "              change, create and delete",
+    "  --help      show this text",
+    "  --version   show the program's name and version",
+    "",
+    "Files (in the current directory, names in any letter case):",
+    "  main.dat, main2.dat, maint.dat   the areas, their creation dates, settings",
+    "  user.dat                         the users' last calls (never written)",
+    "  msga.dat ... msgp.dat            message bases (a freed area gets a notice)",
+    "  log.txt                          removals and dates that cannot be counted",
+    "  privatea.dat ... privatep.dat, node.1 ... node.255, *.bsy   deleted",
+    "",
+    "Days are counted only within 1994 to 1999 (see DATES in the manual page).",
+    "",
+    "Exit status:",
+    "  0  done, the screens and the refusal of the previous version's files too",
+    "  1  a file it needs could not be read, written or created, or /C ran out",
+    "     of input; the reason is on standard error",
+    "  2  an unknown long option",
+    "",
+    "See the manual page KSWEEP20(1).",
+};
+
+void showUsage(platform::Console &console)
+{
+    for (const char *text : usageText) {
+        console.write(text);
+        console.lineEnd();
+    }
+}
+
+// The night over a directory that keeps every change in memory, then the
+// report of what it found and would have changed.
+int runDryRun(platform::Host &host)
+{
+    common::PreviewDirectory preview(host.files);
+    platform::RecordingDirectory recorded(preview);
+    platform::Host previewHost{host.console, host.keyboard, host.clock, recorded, host.signals};
+    MaintenanceRun run(previewHost);
+    return common::runProgram(previewHost, run.messages, [&] {
+        try {
+            run.runMaintenance("");
+        } catch (const common::ProgramEnd &end) {
+            if (end.status == 0)
+                printDryRunReport(host.console, preview.location(), run.facts, run.areaPassRun, preview.changes());
+            throw;
+        }
+    });
+}
+
+} // namespace
+
+int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version)
+{
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    switch (common::readLongOption(firstArgument, true)) {
+    case common::LongOption::help:
+        return common::runProgram(host, messages, [&] { showUsage(host.console); });
+    case common::LongOption::version:
+        return common::runProgram(host, messages, [&] {
+            host.console.write("KSWEEP20 " + std::string(version));
+            host.console.lineEnd();
+        });
+    case common::LongOption::unknown:
+        return common::runProgram(host, messages, [&] {
+            common::endProgram(common::usageStatus, common::unknownOptionLine("KSWEEP20", firstArgument));
+        });
+    case common::LongOption::dryRun:
+        return runDryRun(host);
+    case common::LongOption::none:
+        break;
+    }
+    MaintenanceRun run(host);
+    return common::runProgram(host, run.messages, [&] { run.runMaintenance(firstArgument); });
+}
+
+} // namespace ksweep

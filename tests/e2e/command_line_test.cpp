@@ -1,0 +1,367 @@
+// The command lines of both programs as a sysop types them: the DOS-era
+// switches keep their meaning, long options never start a night, the dry
+// run previews the night exactly, and what goes wrong is said on stderr.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+#include "tools/layout/door_layout.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string nightTime = "@1996-03-05 14:07:00";
+
+const std::string nightOutput = "Kestle Maintenance Utility v2.0\n"
+                                "Nightly area upkeep for the Kestle door\n"
+                                "\n"
+                                "Removing Chat Corner...  \n"
+                                "Removing Retro Gaming...  \n"
+                                "Removing Garden Path...  \n"
+                                "Removing Night Sky...  \n"
+                                "Done...\n"
+                                "\n";
+
+const std::string header = [] {
+    std::string text = "\nKestle Maintenance Utility v2.0\n";
+    for (int i = 0; i < 32; ++i)
+        text += "\u2500";
+    return text + "\n";
+}();
+
+Files contents(const e2e::TempDir &dir)
+{
+    Files out;
+    for (const auto &name : dir.names())
+        out[name] = *dir.get(name);
+    return out;
+}
+
+// The sample door with the age limit at 60 days: a night of 5 March 1996
+// frees one area by its age and three for inactivity.
+void writeNightDoor(const e2e::TempDir &dir)
+{
+    door_layout::writeSampleDoor(dir.path());
+    std::string settings = *dir.get("maint.dat");
+    settings[18] = 60; // maxDays
+    dir.put("maint.dat", settings);
+}
+
+e2e::RunResult ksweep(const e2e::TempDir &dir, const std::vector<std::string> &arguments, const std::string &input = "",
+                      const std::string &fakeTime = nightTime)
+{
+    e2e::RunOptions options;
+    options.arguments = arguments;
+    options.input = input;
+    options.fakeTime = fakeTime;
+    return e2e::runIn(dir.path(), e2e::ksweepPath(), options);
+}
+
+bool startsWith(const std::string &text, const std::string &start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+// The names of the areas a dry run's report gives a verdict of freeing.
+std::map<std::string, std::string> freedInReport(const std::string &report)
+{
+    std::map<std::string, std::string> freed;
+    std::istringstream lines(report);
+    std::string line;
+    std::string area;
+    while (std::getline(lines, line)) {
+        if (startsWith(line, "Area ") && line.size() > 8)
+            area = line.substr(8);
+        if (startsWith(line, "  verdict:      freed"))
+            freed[area] = line.substr(16);
+    }
+    return freed;
+}
+
+// The names of the areas main.dat shows abandoned that were not before.
+std::set<std::string> freedInMainDat(const std::string &before, const std::string &after)
+{
+    std::set<std::string> freed;
+    for (std::size_t at = 0; at + 66 <= after.size(); at += 66) {
+        const std::string name = before.substr(at + 32, static_cast<unsigned char>(before[at + 31]));
+        if (after.substr(at + 31, 11) == "\x0A"
+                                         "Abandoned!" &&
+            before.substr(at + 31, 11) != after.substr(at + 31, 11))
+            freed.insert(name);
+    }
+    return freed;
+}
+
+} // namespace
+
+TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
+{
+    enum class Effect { night, nothing, settings };
+    struct Case {
+        std::string argument;
+        int status;
+        std::string outStart; // what standard output begins with
+        Effect effect;
+        std::string err;
+    };
+    const std::string help = header + "KSWEEP20 /S     Show Current Settings\n"
+                                      "KSWEEP20 /C     Configure Settings\n"
+                                      "KSWEEP20        Run As Maintenance Event\n\n";
+    const std::string show = header + "Chat Corner ";
+    const auto unknown = [](const std::string &option) {
+        return "KSWEEP20: unknown option '" + option + "'; try 'KSWEEP20 --help'\n";
+    };
+    const Case cases[] = {
+        {"", 0, nightOutput, Effect::night, ""},
+        {"-S", 0, nightOutput, Effect::night, ""},
+        {"S", 0, nightOutput, Effect::night, ""},
+        {"\\S", 0, nightOutput, Effect::night, ""},
+        {"/X", 0, nightOutput, Effect::night, ""},
+        {"-help", 0, nightOutput, Effect::night, ""},
+        {"-h", 0, nightOutput, Effect::night, ""},
+        {"/dry-run", 0, nightOutput, Effect::night, ""},
+        {"/S", 0, show, Effect::nothing, ""},
+        {"/s", 0, show, Effect::nothing, ""},
+        {"/Show", 0, show, Effect::nothing, ""},
+        {"/c", 0, header + "Enter 0 to disable", Effect::settings, ""},
+        {"/h", 0, help, Effect::nothing, ""},
+        {"/H", 0, help, Effect::nothing, ""},
+        {"/?", 0, help, Effect::nothing, ""},
+        {"--help", 0, "Usage: KSWEEP20 [/S | /C | /H | /?]\n", Effect::nothing, ""},
+        {"--version", 0, "KSWEEP20 ", Effect::nothing, ""},
+        {"--dry-run", 0, nightOutput + "Dry run in ", Effect::nothing, ""},
+        {"--bogus", 2, "", Effect::nothing, unknown("--bogus")},
+        {"--", 2, "", Effect::nothing, unknown("--")},
+    };
+    for (const Case &c : cases) {
+        e2e::TempDir dir;
+        writeNightDoor(dir);
+        const Files before = contents(dir);
+        std::vector<std::string> arguments;
+        if (!c.argument.empty())
+            arguments = {c.argument, "/S"}; // only the first argument counts
+        const auto result = ksweep(dir, arguments, "30\n60\nnnnnnnnnnnnnnnnn");
+        EXPECT_EQ(result.status, c.status) << c.argument;
+        EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
+        EXPECT_EQ(result.err, c.err) << c.argument;
+        const Files after = contents(dir);
+        switch (c.effect) {
+        case Effect::night:
+            EXPECT_EQ(result.out, nightOutput) << c.argument;
+            EXPECT_EQ(freedInMainDat(before.at("main.dat"), after.at("main.dat")).size(), 4u) << c.argument;
+            break;
+        case Effect::nothing:
+            EXPECT_EQ(after, before) << c.argument;
+            break;
+        case Effect::settings:
+            EXPECT_NE(result.out.find("Saving..."), std::string::npos);
+            EXPECT_NE(after.at("maint.dat"), before.at("maint.dat"));
+            EXPECT_EQ(after.at("main.dat"), before.at("main.dat"));
+            break;
+        }
+    }
+}
+
+TEST(KsweepCommandLine, HelpAndVersionCreateNothingInAnEmptyDirectory)
+{
+    for (const char *option : {"--help", "--version"}) {
+        e2e::TempDir empty;
+        const auto result = ksweep(empty, {option});
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_TRUE(empty.names().empty()) << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
+    e2e::TempDir empty;
+    const auto version = ksweep(empty, {"--version"});
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1); // one line
+    EXPECT_GT(version.out.size(), std::string("KSWEEP20 \n").size());
+}
+
+TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
+{
+    e2e::TempDir dir;
+    writeNightDoor(dir);
+    const Files before = contents(dir);
+
+    const auto preview = ksweep(dir, {"--dry-run"});
+    EXPECT_EQ(preview.status, 0);
+    EXPECT_EQ(preview.err, "");
+    ASSERT_TRUE(startsWith(preview.out, nightOutput)) << preview.out;
+    // Not a byte of any file changed, none appeared and none went.
+    EXPECT_EQ(contents(dir), before);
+
+    const std::string report = preview.out.substr(nightOutput.size());
+    const std::map<std::string, std::string> verdicts = {
+        {"Chat Corner", "freed for inactivity"},
+        {"Retro Gaming", "freed for inactivity"},
+        {"Garden Path", "freed at the maximum age"},
+        {"Night Sky", "freed for inactivity"},
+    };
+    EXPECT_EQ(freedInReport(report), verdicts);
+    EXPECT_NE(report.find("Area d: Sysop Lounge\n  owner:        The Sysop\n  examined:     no: protected\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("Area h: Night Sky\n  owner:        Star Gazer\n  examined:     yes\n"
+                          "  last message: 01/25/96, 39 days (empty base)\n  last call:    no such user\n"),
+              std::string::npos);
+
+    const auto night = ksweep(dir, {});
+    EXPECT_EQ(night.status, 0);
+    EXPECT_EQ(night.out, nightOutput);
+    const Files after = contents(dir);
+    std::set<std::string> said;
+    for (const auto &[name, verdict] : verdicts)
+        said.insert(name);
+    EXPECT_EQ(freedInMainDat(before.at("main.dat"), after.at("main.dat")), said);
+
+    // The files it listed are the ones the night changed, made and deleted.
+    std::vector<std::string> changed, created, deleted;
+    for (const auto &[name, bytes] : after)
+        if (!before.count(name))
+            created.push_back(name);
+        else if (before.at(name) != bytes)
+            changed.push_back(name);
+    for (const auto &[name, bytes] : before)
+        if (!after.count(name))
+            deleted.push_back(name);
+    const auto listed = [](const char *what, const std::vector<std::string> &names) {
+        std::string line = std::string("Files the night would ") + what + ":";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            line += (i == 0 ? " " : ", ") + names[i];
+        return (names.empty() ? line + " none" : line) + "\n";
+    };
+    EXPECT_NE(report.find(listed("change", changed) + listed("create", created) + listed("delete", deleted)),
+              std::string::npos)
+        << report;
+}
+
+TEST(KsweepFailureReasons, AReadOnlyLogGivesTheSameExitAndReasonWithAndWithoutTheDryRun)
+{
+    for (const char *argument : {"--dry-run", ""}) {
+        e2e::TempDir dir;
+        writeNightDoor(dir);
+        dir.put("log.txt", "Earlier line\r\n");
+        ASSERT_EQ(::chmod(dir.file("log.txt").c_str(), 0444), 0);
+        const Files before = contents(dir);
+
+        e2e::RunResult result;
+        if (::geteuid() == 0) {
+            // Root writes any file: run as an ordinary user who owns the door.
+            ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+            for (const auto &name : dir.names())
+                ASSERT_EQ(::chown(dir.file(name).c_str(), 65534, 65534), 0);
+            e2e::RunOptions options;
+            options.fakeTime = "";
+            options.arguments = {"--reuid=65534",         "--regid=65534",
+                                 "--clear-groups",        "env",
+                                 "FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(),
+                                 e2e::ksweepPath()};
+            if (*argument)
+                options.arguments.push_back(argument);
+            result = e2e::runIn(dir.path(), "/usr/bin/setpriv", options);
+        } else {
+            result = ksweep(dir, *argument ? std::vector<std::string>{argument} : std::vector<std::string>{});
+        }
+        EXPECT_EQ(result.status, 1) << argument;
+        EXPECT_EQ(result.err, "KSWEEP20: cannot write log.txt: Permission denied\n") << argument;
+        EXPECT_TRUE(startsWith(result.out, "Kestle Maintenance Utility v2.0\n")) << argument;
+        EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos) << argument;
+        EXPECT_EQ(result.out.find("Done..."), std::string::npos) << argument;
+        EXPECT_EQ(contents(dir), before) << argument;
+    }
+}
+
+TEST(KsweepWarnings, TheClockAndAMissingMainDatAreToldOnceOnStandardError)
+{
+    for (const char *argument : {"", "--dry-run"}) {
+        e2e::TempDir empty;
+        const std::string path = std::filesystem::canonical(empty.path()).string();
+        std::vector<std::string> arguments;
+        if (*argument)
+            arguments.push_back(argument);
+        const auto result = ksweep(empty, arguments, "", "@2026-12-23 23:05:00");
+        EXPECT_EQ(result.status, 0) << argument;
+        EXPECT_TRUE(startsWith(result.out, "Kestle Maintenance Utility v2.0\nNightly area upkeep for the Kestle door\n"
+                                           "\nDone...\n\n"))
+            << argument;
+        EXPECT_EQ(result.err, "KSWEEP20: no main.dat in " + path +
+                                  ": not a door directory? (every area reads offline)\n"
+                                  "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: "
+                                  "no area is freed by the rules; see KSWEEP20(1), DATES\n")
+            << argument;
+        // The night still leaves its settings files, as it always has; the
+        // dry run leaves nothing.
+        EXPECT_EQ(empty.names().size(), *argument ? 0u : 2u) << argument;
+    }
+}
+
+TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
+{
+    struct Case {
+        std::string argument;
+        int status;
+        std::string outStart;
+        std::string err;
+    };
+    const auto unknown = [](const std::string &option) {
+        return "KSLIFT20: unknown option '" + option + "'; try 'KSLIFT20 --help'\n";
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: KSLIFT20\n", ""},
+        {"--version", 0, "KSLIFT20 ", ""},
+        {"--dry-run", 2, "", unknown("--dry-run")},
+        {"--bogus", 2, "", unknown("--bogus")},
+        {"--", 2, "", unknown("--")},
+    };
+    for (const Case &c : cases) {
+        e2e::TempDir dir;
+        door_layout::writePreviousDoor(dir.path());
+        const Files before = contents(dir);
+        e2e::RunOptions options;
+        options.arguments = {c.argument};
+        const auto result = e2e::runIn(dir.path(), e2e::ksliftPath(), options);
+        EXPECT_EQ(result.status, c.status) << c.argument;
+        EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
+        EXPECT_EQ(result.err, c.err) << c.argument;
+        EXPECT_EQ(contents(dir), before) << c.argument;
+    }
+
+    e2e::TempDir dir;
+    door_layout::writePreviousDoor(dir.path());
+    e2e::RunOptions options;
+    options.arguments = {"/X", "--help"};
+    const auto result = e2e::runIn(dir.path(), e2e::ksliftPath(), options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("        Finished."), std::string::npos);
+    EXPECT_EQ(dir.get("main.dat")->size(), 16u * 66u);
+}
+
+TEST(KsweepWarnings, StayOnATerminalBelowTheScreenTheyFollow)
+{
+    e2e::TempDir dir;
+    e2e::TerminalSession terminal(dir.path(), e2e::fakeTimeAssignments("@2026-12-23 23:05:00") + " '" +
+                                                  e2e::ksweepPath() + "'; echo $? > status; exec sleep 60");
+    ASSERT_TRUE(terminal.waitFor("DATES")) << terminal.capture();
+    std::string screen;
+    for (char c : terminal.capture())
+        if (c != '\n')
+            screen += c; // long lines wrap at 80 columns
+    const auto done = screen.find("Done...");
+    const auto noDoor = screen.find("KSWEEP20: no main.dat in ");
+    const auto today = screen.find("KSWEEP20: today (12/23/26) lies outside 1994-1999");
+    ASSERT_NE(done, std::string::npos) << screen;
+    EXPECT_LT(done, noDoor);
+    EXPECT_LT(noDoor, today);
+    EXPECT_NE(today, std::string::npos);
+    EXPECT_EQ(screen.find("KSWEEP20: today", today + 1), std::string::npos);
+}

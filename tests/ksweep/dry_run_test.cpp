@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ksweep/ksweep_program.h"
+#include "tests/ksweep/night_door.h"
+
+using namespace night_door;
+using testing_doubles::MemoryDirectory;
+using testing_doubles::TestHost;
+
+namespace {
+
+std::map<std::string, std::string> contents(const MemoryDirectory &dir)
+{
+    std::map<std::string, std::string> out;
+    for (const auto &name : dir.names())
+        out[name] = *dir.get(name);
+    return out;
+}
+
+// One area for each thing the report tells apart, on 5 March 1996 with 30
+// inactive days and a maximum age of 60.
+void writeDoor(MemoryDirectory &files)
+{
+    Door door;
+    door.settings.maxDays = 60;
+    door.area(1, "Ann", "Idle Hall", 4, "020196");
+    door.area(2, "Bob", "Busy Bee", 7, "020196");
+    door.area(3, "Cat", "Old Oak", 2, "010196");
+    door.area(4, "Dan", "Fresh Start", 0, "030196");
+    door.area(5, "Eve", "Bad Date", 0, "010193");
+    door.area(6, "Fay", "Guarded", 0, "010190");
+    door.settings.exempt[5] = 1;
+    door.area(7, "none", "Abandoned!");
+    door.area(8, "none", "Orphan");
+    door.area(9, "Gus", "offline");
+    door.user("Ann", "030496");
+    door.user("Bob", "010196");
+    door.user("Cat", "030596");
+    door.user("Eve", "");
+    door.writeTo(files);
+    files.put("msga.dat", message(4, "01/20/96  10:00"));
+    files.put("msgb.dat", message(7, "03/04/96  10:00"));
+    files.put("msgc.dat", message(2, "03/04/96  10:00"));
+    files.put("privatea.dat", "p");
+    files.put("node.7", "");
+}
+
+// The report's block for one area.
+std::string block(const std::string &transcript, char letter)
+{
+    const std::string head = std::string("Area ") + letter + ": ";
+    const auto start = transcript.find(head);
+    const auto end = transcript.find("\nArea ", start + 1);
+    return start == std::string::npos ? "" : transcript.substr(start, end - start + 1);
+}
+
+} // namespace
+
+TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
+{
+    TestHost preview;
+    writeDoor(preview.files);
+    const auto before = contents(preview.files);
+    ASSERT_EQ(ksweep::runKsweepProgram(preview.host, "--dry-run", "1"), 0);
+    EXPECT_EQ(contents(preview.files), before);
+    EXPECT_TRUE(preview.console.errors.empty());
+
+    TestHost night;
+    writeDoor(night.files);
+    ASSERT_EQ(ksweep::runKsweepProgram(night.host, "", "1"), 0);
+    // The very same screen, then the report.
+    const std::string &report = preview.console.transcript;
+    ASSERT_EQ(report.rfind(night.console.transcript, 0), 0u);
+    EXPECT_EQ(night.console.transcript.find("Dry run"), std::string::npos);
+
+    EXPECT_EQ(block(report, 'a'), "Area a: Idle Hall\n"
+                                  "  owner:        Ann\n"
+                                  "  examined:     yes\n"
+                                  "  last message: 01/20/96, 44 days\n"
+                                  "  last call:    03/04/96, 1 day\n"
+                                  "  created:      02/01/96, not measured (freed before the age rule)\n"
+                                  "  verdict:      freed for inactivity\n");
+    EXPECT_EQ(block(report, 'c'), "Area c: Old Oak\n"
+                                  "  owner:        Cat\n"
+                                  "  examined:     yes\n"
+                                  "  last message: 03/04/96, 1 day\n"
+                                  "  last call:    03/05/96, 0 days\n"
+                                  "  created:      01/01/96, 63 days\n"
+                                  "  verdict:      freed at the maximum age\n");
+    EXPECT_EQ(block(report, 'd'), "Area d: Fresh Start\n"
+                                  "  owner:        Dan\n"
+                                  "  examined:     yes\n"
+                                  "  last message: 03/01/96, 4 days (no message: counted from the creation date)\n"
+                                  "  last call:    no such user\n"
+                                  "  created:      03/01/96, 4 days\n"
+                                  "  verdict:      kept\n");
+    EXPECT_EQ(block(report, 'e'),
+              "Area e: Bad Date\n"
+              "  owner:        Eve\n"
+              "  examined:     yes\n"
+              "  last message: 01/01/93, not countable (no message: counted from the creation date)\n"
+              "  last call:    no call recorded\n"
+              "  created:      01/01/93, not countable\n"
+              "  verdict:      dates not countable\n");
+
+    const std::map<char, std::string> examined = {
+        {'b', "yes"},         {'f', "no: protected"}, {'g', "no: abandoned"}, {'h', "no: owner \"none\""},
+        {'i', "no: offline"}, {'p', "no: vacant"},
+    };
+    for (const auto &[letter, text] : examined)
+        EXPECT_NE(block(report, letter).find("  examined:     " + text + "\n"), std::string::npos) << letter;
+    EXPECT_NE(block(report, 'b').find("  last call:    01/01/96, 63 days\n  created:"), std::string::npos);
+    EXPECT_NE(block(report, 'b').find("verdict:      freed for inactivity"), std::string::npos);
+    EXPECT_EQ(block(report, 'p').rfind("Area p: (vacant slot)\n  owner:        -\n", 0), 0u);
+
+    // The files listed are the ones the real night changed.
+    EXPECT_NE(report.find("Files the night would change: main.dat, msga.dat, msgb.dat, msgc.dat\n"
+                          "Files the night would create: log.txt\n"
+                          "Files the night would delete: node.7, privatea.dat\n"),
+              std::string::npos);
+    const auto after = contents(night.files);
+    for (const char *name : {"main.dat", "msga.dat", "msgb.dat", "msgc.dat"})
+        EXPECT_NE(after.at(name), before.at(name)) << name;
+    EXPECT_TRUE(after.count("log.txt") && !after.count("node.7") && !after.count("privatea.dat"));
+    EXPECT_EQ(after.size(), before.size() - 1);
+}
+
+TEST(DryRun, AtTheVersionGuardTheReportSaysNoAreaWasExamined)
+{
+    TestHost t;
+    t.files.put("main.dat", std::string(8 * 70, '\x01'));
+    ASSERT_EQ(ksweep::runKsweepProgram(t.host, "--dry-run", "1"), 0);
+    EXPECT_EQ(t.clock.waits, std::vector<int>{5000}); // waits are not shortened
+    EXPECT_NE(t.console.transcript.find("No area was examined: the night ends before its area pass.\n\n"
+                                        "Files the night would change: none\n"
+                                        "Files the night would create: log.txt\n"
+                                        "Files the night would delete: none\n"),
+              std::string::npos);
+    EXPECT_FALSE(t.files.has("log.txt"));
+}

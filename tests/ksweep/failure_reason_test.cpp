@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ksweep/ksweep_program.h"
+#include "tests/ksweep/night_door.h"
+
+using namespace night_door;
+using testing_doubles::MemoryDirectory;
+using testing_doubles::Op;
+using testing_doubles::TestHost;
+
+namespace {
+
+// Area 1 is 44 days idle and is freed; its owner called yesterday.
+void writeDoor(MemoryDirectory &files)
+{
+    Door door;
+    door.area(1, "Ann", "Idle Hall", 4);
+    door.user("Ann", "030496");
+    door.writeTo(files);
+    files.put("msga.dat", message(4, "01/20/96  10:00"));
+    files.put("log.txt", "");
+}
+
+struct Case {
+    const char *path;
+    std::function<void(MemoryDirectory &)> arrange;
+    std::string line;
+    // A write that fails only when it is made cannot be foreseen.
+    bool foreseen = true;
+};
+
+} // namespace
+
+TEST(FailureReasons, EveryExitWithStatusOneNamesTheFileTheOperationAndTheReasonOnce)
+{
+    const Case cases[] = {
+        {"guard's log line",
+         [](MemoryDirectory &m) {
+             m.put("main.dat", std::string(8 * 70, '\x01'));
+             m.faultError = EACCES;
+             m.failOn(Op::open, "log.txt");
+         },
+         "KSWEEP20: cannot write log.txt: Permission denied"},
+        {"user count", [](MemoryDirectory &m) { m.failOn(Op::size, "user.dat"); },
+         "KSWEEP20: cannot read user.dat: Input/output error"},
+        {"main.dat load", [](MemoryDirectory &m) { m.failOn(Op::read, "main.dat"); },
+         "KSWEEP20: cannot read main.dat: Input/output error"},
+        {"main.dat grown between the guard and the load",
+         [](MemoryDirectory &m) {
+             int opens = 0;
+             m.beforeOperation = [&m, opens](Op op, const std::string &name) mutable {
+                 if (op == Op::open && name == "main.dat" && ++opens == 2)
+                     m.put("main.dat", std::string(17 * 66, '\0'));
+             };
+         },
+         "KSWEEP20: cannot read main.dat: it no longer holds sixteen areas"},
+        {"default settings",
+         [](MemoryDirectory &m) {
+             m.erase("maint.dat");
+             m.faultError = EACCES;
+             m.failOn(Op::create, "maint.dat");
+         },
+         "KSWEEP20: cannot create maint.dat: Permission denied"},
+        {"creation dates",
+         [](MemoryDirectory &m) {
+             m.erase("main2.dat");
+             m.faultError = ENOSPC;
+             m.failOn(Op::write, "main2.dat");
+         },
+         "KSWEEP20: cannot write main2.dat: No space left on device", false},
+        {"message base read", [](MemoryDirectory &m) { m.failOn(Op::read, "msga.dat"); },
+         "KSWEEP20: cannot read msga.dat: Input/output error"},
+        {"owner check", [](MemoryDirectory &m) { m.failOn(Op::open, "user.dat", 1); },
+         "KSWEEP20: cannot open user.dat: Input/output error"},
+        {"removal's log line",
+         [](MemoryDirectory &m) {
+             m.faultError = ENOSPC;
+             m.failOn(Op::write, "log.txt");
+         },
+         "KSWEEP20: cannot write log.txt: No space left on device", false},
+        {"notice",
+         [](MemoryDirectory &m) {
+             m.faultError = EACCES;
+             m.failOn(Op::open, "msga.dat", 2);
+         },
+         "KSWEEP20: cannot write msga.dat: Permission denied"},
+        {"area record",
+         [](MemoryDirectory &m) {
+             m.faultError = EROFS;
+             m.failOn(Op::open, "main.dat", 2);
+         },
+         "KSWEEP20: cannot write main.dat: Read-only file system"},
+    };
+    for (const Case &c : cases) {
+        for (const char *argument : {"", "--dry-run"}) {
+            if (*argument && !c.foreseen)
+                continue;
+            TestHost t;
+            writeDoor(t.files);
+            c.arrange(t.files);
+            EXPECT_EQ(ksweep::runKsweepProgram(t.host, argument, "1"), 1) << c.path << argument;
+            EXPECT_EQ(t.console.errors, std::vector<std::string>{c.line}) << c.path << argument;
+            // The dry run ends as the night does: no report after a failure.
+            EXPECT_EQ(t.console.transcript.find("Dry run"), std::string::npos) << c.path;
+        }
+    }
+}
+
+TEST(FailureReasons, EndOfInputKeepsItsOwnLine)
+{
+    TestHost t;
+    writeDoor(t.files);
+    t.keyboard.type("30\n");
+    EXPECT_EQ(ksweep::runKsweepProgram(t.host, "/C", "1"), 1);
+    EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: input ended; settings not saved"});
+}
+
+TEST(Warnings, AClockOutsideTheYearsAndAMissingMainDatAreToldOncePerRun)
+{
+    const std::string year = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: no "
+                             "area is freed by the rules; see KSWEEP20(1), DATES";
+    const std::string noDoor =
+        "KSWEEP20: no main.dat in /memory/door: not a door directory? (every area reads offline)";
+    struct Case {
+        const char *argument;
+        bool door;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"", false, {noDoor, year}}, {"--dry-run", false, {noDoor, year}},
+        {"/S", false, {noDoor}},     {"/H", false, {}},
+        {"", true, {year}},          {"/S", true, {}},
+        {"--help", false, {}},
+    };
+    for (const Case &c : cases) {
+        TestHost t;
+        t.clock.time = {2026, 12, 23, 23, 5};
+        if (c.door)
+            writeDoor(t.files);
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << c.argument;
+        EXPECT_EQ(t.console.errors, c.errors) << c.argument << " door " << c.door;
+        // The night with an area to examine logs its dates, yet warns once.
+        if (c.door && !*c.argument) {
+            EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos);
+        }
+    }
+}
