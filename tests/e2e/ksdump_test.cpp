@@ -202,6 +202,14 @@ TEST(KsdumpShows, WhatIsMissingOrNoDoorFile)
     EXPECT_EQ(glance.err, "ksdump: main.dat: not found\n");
 
     const Door door(DoorKind::sample);
+    const auto elsewhere = e2e::runIn(empty.path(), KSDUMP_PATH, [&] {
+        e2e::RunOptions withDoor = options;
+        withDoor.arguments = {door.dir.path()};
+        return withDoor;
+    }());
+    EXPECT_EQ(elsewhere.status, 0);
+    EXPECT_TRUE(hasLineWith(elsewhere.out, "Door in " + door.dir.path() + ", 2.0 layout, 16 areas"));
+
     const auto files = door.dump({"msgo.dat", "log.txt", "main.dat"});
     EXPECT_EQ(files.status, 1);
     EXPECT_TRUE(hasLineWith(files.err, "ksdump: msgo.dat: not found"));
@@ -265,7 +273,7 @@ TEST(Ksdump, CommandLine)
     const Door door(DoorKind::sample);
     const auto help = door.dump({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(hasLineWith(help.out, "Usage: ksdump [--json] [FILE...]"));
+    EXPECT_TRUE(hasLineWith(help.out, "Usage: ksdump [--json] [DIRECTORY | FILE...]"));
     const auto version = door.dump({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("ksdump (Kestle door tools) ") + KESTLE_VERSION + "\n");

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr const char *usage = R"(Usage: ksdump [--json] [FILE...]
+constexpr const char *usage = R"(Usage: ksdump [--json] [DIRECTORY | FILE...]
 Shows the door's data files as readable text, and changes nothing.
 
-Without FILE: the door in the current directory, every area with its owner,
-message counter, creation date, protection and message base; the settings;
-the number of users.
+Without FILE: the door in the current directory (or in DIRECTORY), every
+area with its owner, message counter, creation date, protection and message
+base; the settings; the number of users.
 With FILE: each file in full, in the 2.0 layout or the previous one:
 main.dat, main2.dat, maint.dat, user.dat, msga.dat to msgp.dat, and the
 upgrade's main.cpy, user.cpy and msga.tmp to msgh.tmp. Names are found in
@@ -107,9 +107,20 @@ int main(int argc, char **argv)
         }
     }
 
+    // A single directory is a door to show at a glance, like the current one.
+    std::error_code ignored;
+    std::string doorFolder;
+    if (paths.empty())
+        doorFolder = ".";
+    else if (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored))
+        doorFolder = paths[0];
+
     bool troubled = false;
-    if (paths.empty()) {
-        const ksdump::Json door = ksdump::dumpDoor(".", std::filesystem::current_path().string());
+    if (!doorFolder.empty()) {
+        std::string shown = std::filesystem::absolute(doorFolder, ignored).lexically_normal().string();
+        if (shown.size() > 1 && shown.back() == '/')
+            shown.pop_back();
+        const ksdump::Json door = ksdump::dumpDoor(doorFolder, shown);
         std::cout << (json ? asJson({{"door", door}}) : ksdump::renderDoor(door));
         troubled = reportProblems(door["problems"]);
     } else {
