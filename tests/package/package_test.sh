@@ -36,5 +36,4 @@ done
 
 # The packaged program runs.
 dpkg-deb -x "$deb" "$out/root"
-"$out/root/usr/bin/KSWEEP20" --version >/dev/null 2>&1 || true
 "$out/root/usr/bin/ksdump" --version | grep -qx "ksdump (Kestle door tools) $version"
