@@ -1,7 +1,9 @@
 #include "tools/ksdump/file_dump.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "common/area_names.h"
 #include "common/previous_records.h"
@@ -105,13 +107,17 @@ void dumpAreas(platform::File &file, std::int64_t bytes, Layout layout, Json &ou
         if (auto what = overlongText(bytes, {{0, 30, "owner"}, {31, nameCapacity, "name"}}))
             problems.damagedRecord(r, *what);
         std::string owner, name;
-        std::int16_t counter;
+        std::int16_t counter = 0;
         if (current) {
             const auto area = common::AreaRecord::decode(bytes);
-            owner = area.owner.str(), name = area.name.str(), counter = area.msgCounter;
+            owner = area.owner.str();
+            name = area.name.str();
+            counter = area.msgCounter;
         } else {
             const auto area = common::AreaRecordV1::decode(bytes);
-            owner = area.owner.str(), name = area.name.str(), counter = area.msgCounter;
+            owner = area.owner.str();
+            name = area.name.str();
+            counter = area.msgCounter;
         }
         areas.push_back({{"record", r},
                          {"area", areaLetterOf(r, expected)},
