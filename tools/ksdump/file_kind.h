@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ksdump {
+
+enum class Kind { areas, areaDates, settings, users, messages };
+
+enum class Layout { current, previous };
+
+struct FileKind {
+    Kind kind;
+    int area = 0;                 // the message base's area, 1 to 16
+    std::optional<Layout> layout; // fixed by the name (the upgrade's new files)
+};
+
+// What a door file holds, told by its name in any letter case: main.dat,
+// main2.dat, maint.dat, user.dat, msga.dat to msgp.dat, and the upgrade's
+// new files main.cpy, user.cpy and msga.tmp to msgh.tmp.
+std::optional<FileKind> kindOf(std::string_view fileName);
+
+// "2.0" or "previous", as the output names them.
+const char *layoutName(Layout layout);
+
+} // namespace ksdump
