@@ -7,7 +7,8 @@
 
 namespace {
 
-// The longest walk there is: six years of days that never meet the end.
+// The longest walk there is: six years of days that never meet the end,
+// 2,190 steps.
 void worstCaseCount(benchmark::State &state)
 {
     for (auto _ : state)

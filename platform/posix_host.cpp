@@ -41,7 +41,7 @@ bool descriptorsReady()
 std::unique_ptr<Console> makeConsole(TerminalRestore &restore)
 {
     if (::isatty(1))
-        return std::make_unique<TerminalConsole>(1, 2, &restore);
+        return std::make_unique<TerminalConsole>(1, 2, &restore, TerminalConsole::Output::held);
     return std::make_unique<RedirectedConsole>(1, 2);
 }
 

@@ -1,7 +1,14 @@
 #include "platform/posix_terminal_console.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/posix_write_all.h"
@@ -14,70 +21,204 @@ namespace {
 // before red) is not the ANSI one.
 constexpr std::array<int, 16> sgrOfColour = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-} // namespace
+// The longest UTF-8 form of a code page 437 glyph.
+constexpr std::size_t maxGlyphBytes = 3;
 
-TerminalConsole::TerminalConsole(int fd, int errorFd, TerminalRestore *restore)
-    : fd_(fd), errorFd_(errorFd), restore_(restore)
+std::size_t putUtf8(char32_t c, char *out)
 {
-    if (restore_ != nullptr)
-        restore_->setScreen(fd_);
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
 }
 
-// Write failures are ignored: a terminal that went away must not stop
-// the work on the data files.
-void TerminalConsole::put(std::string_view bytes, int column)
+// A number as decimal text, without allocating.
+struct Decimal {
+    char digits[16];
+    std::size_t length;
+    std::string_view view() const { return {digits, length}; }
+};
+
+Decimal decimal(int value)
 {
+    Decimal text{};
+    const std::to_chars_result result = std::to_chars(text.digits, text.digits + sizeof text.digits, value);
+    text.length = static_cast<std::size_t>(result.ptr - text.digits);
+    return text;
+}
+
+// Termination signals wait while held output is being written: a handler
+// that came in the middle of a write could not know how much of it had
+// reached the terminal.
+class TerminationBlocked {
+public:
+    TerminationBlocked()
+    {
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGTERM);
+        sigaddset(&termination, SIGHUP);
+        ::sigprocmask(SIG_BLOCK, &termination, &previous_);
+    }
+    ~TerminationBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    TerminationBlocked(const TerminationBlocked &) = delete;
+    TerminationBlocked &operator=(const TerminationBlocked &) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+} // namespace
+
+TerminalConsole::TerminalConsole(int fd, int errorFd, TerminalRestore *restore, Output output)
+    : fd_(fd), errorFd_(errorFd), restore_(restore), holding_(output == Output::held),
+      held_(std::make_unique<HeldOutput>())
+{
+    if (restore_ != nullptr) {
+        restore_->setScreen(fd_);
+        restore_->setHeldOutput(held_.get());
+    }
+}
+
+TerminalConsole::~TerminalConsole()
+{
+    writeOut();
+    if (restore_ != nullptr)
+        restore_->setHeldOutput(nullptr);
+}
+
+void TerminalConsole::append(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (filled_ == HeldOutput::capacity)
+            writeOut();
+        const std::size_t room = std::min(bytes.size(), HeldOutput::capacity - filled_);
+        std::memcpy(held_->bytes + filled_, bytes.data(), room);
+        filled_ += room;
+        bytes.remove_prefix(room);
+    }
+}
+
+void TerminalConsole::appendCp437(std::string_view text)
+{
+    for (const char byte : text) {
+        if (HeldOutput::capacity - filled_ < maxGlyphBytes)
+            writeOut();
+        filled_ += putUtf8(cp437Character(static_cast<unsigned char>(byte)), held_->bytes + filled_);
+    }
+}
+
+void TerminalConsole::publish(int column)
+{
+    // The bytes are in place before the handler can see them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    held_->end = static_cast<std::sig_atomic_t>(filled_);
     finished_ = false;
     column_ = column < 1 ? 1 : column;
-    writeAllTo(fd_, bytes);
     if (restore_ != nullptr)
         restore_->setLineOpen(column_ > 1);
+    if (!holding_)
+        writeOut();
+}
+
+// Write failures are ignored, and what failed is dropped: a terminal that
+// went away must not stop the work on the data files.
+void TerminalConsole::writeOut()
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    held_->end = static_cast<std::sig_atomic_t>(filled_);
+    if (filled_ == 0)
+        return;
+    TerminationBlocked blocked;
+    while (held_->begin < held_->end) {
+        const std::sig_atomic_t begin = held_->begin;
+        const ssize_t written = ::write(fd_, held_->bytes + begin, static_cast<std::size_t>(held_->end - begin));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        held_->begin = begin + static_cast<std::sig_atomic_t>(written);
+    }
+    // `end` first, so that the handler never sees written bytes as held.
+    held_->end = 0;
+    held_->begin = 0;
+    filled_ = 0;
 }
 
 void TerminalConsole::clearScreen()
 {
-    put("\x1b[H\x1b[2J", 1);
+    append("\x1b[H\x1b[2J");
+    publish(1);
 }
 
 void TerminalConsole::setColour(int colour)
 {
     if (colour < 0 || colour > 15)
         return;
-    put("\x1b[" + std::to_string(sgrOfColour[static_cast<std::size_t>(colour)]) + "m", column_);
+    std::string_view parts[] = {"\x1b[", decimal(sgrOfColour[static_cast<std::size_t>(colour)]).view(), "m"};
+    for (std::string_view part : parts)
+        append(part);
+    publish(column_);
 }
 
 void TerminalConsole::moveTo(int column, int row)
 {
-    put("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H", column);
+    const Decimal rowText = decimal(row);
+    const Decimal columnText = decimal(column);
+    for (std::string_view part :
+         {std::string_view("\x1b["), rowText.view(), std::string_view(";"), columnText.view(), std::string_view("H")})
+        append(part);
+    publish(column);
 }
 
 void TerminalConsole::write(std::string_view text)
 {
     if (text.empty())
         return;
-    put(cp437ToUtf8(text), column_ + static_cast<int>(text.size()));
+    appendCp437(text);
+    publish(column_ + static_cast<int>(text.size()));
 }
 
 void TerminalConsole::lineEnd()
 {
-    put("\n", 1);
+    append("\n");
+    publish(1);
 }
 
 void TerminalConsole::backspace()
 {
-    put("\b", column_ - 1);
+    append("\b");
+    publish(column_ - 1);
+}
+
+void TerminalConsole::flush()
+{
+    writeOut();
 }
 
 void TerminalConsole::finish()
 {
     if (finished_)
         return;
-    put(column_ > 1 ? "\n\x1b[0m" : "\x1b[0m", 1);
+    append(column_ > 1 ? "\n\x1b[0m" : "\x1b[0m");
+    publish(1);
+    writeOut();
     finished_ = true;
 }
 
 void TerminalConsole::writeError(std::string_view line)
 {
+    // What the screen shows comes first, as when each call went out at once.
+    writeOut();
     std::string out = cp437ToUtf8(line);
     out += '\n';
     writeAllTo(errorFd_, out);

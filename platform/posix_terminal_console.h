@@ -1,17 +1,31 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
 #include "platform/console.h"
 #include "platform/posix_terminal_restore.h"
 
 namespace platform {
 
 // The console on a terminal: colours, clearing and cursor moves as ANSI
-// escapes, text as UTF-8. Each call is written out at once, so the screen
-// is always current and a termination signal knows where the line stands.
+// escapes, text as UTF-8. Output is either written out call by call, or
+// held and written in large pieces: then it goes out at every flush()
+// (before a wait or a key read), when the buffer is full, at finish(),
+// before an error line, and, through `restore`, before a termination
+// signal ends the program. The bytes are the same either way.
 class TerminalConsole : public Console {
 public:
-    // `restore`, when given, is told whether the last line is unfinished.
-    explicit TerminalConsole(int fd, int errorFd = 2, TerminalRestore *restore = nullptr);
+    enum class Output { immediate, held };
+
+    // `restore`, when given, is told whether the last line is unfinished
+    // and where held output waits.
+    explicit TerminalConsole(int fd, int errorFd = 2, TerminalRestore *restore = nullptr,
+                             Output output = Output::immediate);
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole &) = delete;
+    TerminalConsole &operator=(const TerminalConsole &) = delete;
 
     void clearScreen() override;
     void setColour(int colour) override;
@@ -19,16 +33,24 @@ public:
     void write(std::string_view text) override;
     void lineEnd() override;
     void backspace() override;
-    void flush() override {}
+    void flush() override;
     void finish() override;
     void writeError(std::string_view line) override;
 
 private:
-    void put(std::string_view bytes, int column);
+    void append(std::string_view bytes);
+    void appendCp437(std::string_view text);
+    // One call's bytes are in: the handler may write them, the cursor is
+    // at `column`.
+    void publish(int column);
+    void writeOut();
 
     int fd_;
     int errorFd_;
     TerminalRestore *restore_;
+    bool holding_;
+    std::unique_ptr<HeldOutput> held_;
+    std::size_t filled_ = 0; // bytes in held_, published or not
     int column_ = 1;
     bool finished_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/posix_terminal_restore.h"
 
 #include <atomic>
+#include <string_view>
 
 #include "platform/posix_write_all.h"
 
@@ -25,6 +26,14 @@ void TerminalRestore::endScreen() noexcept
 {
     if (screenFd_ < 0)
         return;
+    HeldOutput *held = held_;
+    if (held != nullptr) {
+        const std::sig_atomic_t begin = held->begin;
+        const std::sig_atomic_t end = held->end;
+        if (end > begin)
+            writeAllTo(screenFd_, std::string_view(held->bytes + begin, static_cast<std::size_t>(end - begin)));
+        held->begin = end;
+    }
     if (lineOpen_)
         writeAllTo(screenFd_, "\n");
     lineOpen_ = 0;

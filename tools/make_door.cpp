@@ -1,23 +1,64 @@
-// Lays out a door directory for the demo and for trying the programs by hand.
+// Lays out a door directory for the demo, the benchmark and trying the
+// programs by hand.
 #include <cstdio>
+#include <exception>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/layout/door_layout.h"
+#include "tools/layout/generated_door.h"
+
+namespace {
+
+constexpr const char *usage = "usage: make_door sample|previous DIRECTORY\n"
+                              "       make_door generate [--layout 2.0|previous] --users N --messages M\n"
+                              "                          [--inactive a,b] [--aged c] DIRECTORY\n"
+                              "  generate writes N users (up to 32767) and message bases of M messages\n"
+                              "  (up to 32767), 16 areas (8 in the previous layout), dated so that a\n"
+                              "  night of 5 March 1996 frees the --inactive areas by inactivity and the\n"
+                              "  --aged ones (2.0 layout only) by their age, and keeps the others.\n";
+
+int generate(const std::vector<std::string> &arguments)
+{
+    door_layout::GeneratedDoor door;
+    std::string directory;
+    const std::string problem = door_layout::readGenerateArguments(arguments, door, directory);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "make_door: %s\n%s", problem.c_str(), usage);
+        return 2;
+    }
+    door_layout::writeGeneratedDoor(directory, door);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_door sample|previous DIRECTORY\n");
+    if (argc < 3) {
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string_view kind = argv[1];
-    if (kind == "sample")
-        door_layout::writeSampleDoor(argv[2]);
-    else if (kind == "previous")
-        door_layout::writePreviousDoor(argv[2]);
-    else {
-        std::fprintf(stderr, "make_door: unknown kind %s\n", argv[1]);
-        return 2;
+    try {
+        if (kind == "generate")
+            return generate(std::vector<std::string>(argv + 2, argv + argc));
+        if (argc != 3) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+        if (kind == "sample")
+            door_layout::writeSampleDoor(argv[2]);
+        else if (kind == "previous")
+            door_layout::writePreviousDoor(argv[2]);
+        else {
+            std::fprintf(stderr, "make_door: unknown kind %s\n%s", argv[1], usage);
+            return 2;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "make_door: %s\n", e.what());
+        return 1;
     }
     return 0;
 }
