@@ -16,7 +16,10 @@ void endProgram(int status, std::string errorLine)
     throw ProgramEnd{status, std::move(errorLine)};
 }
 
-int runProgram(platform::Host &host, const std::function<void()> &body)
+namespace {
+
+// Runs `body` to its end, however it ends, and finishes the console.
+ProgramEnd runToEnd(platform::Host &host, const std::function<void()> &body)
 {
     ProgramEnd end;
     try {
@@ -25,6 +28,14 @@ int runProgram(platform::Host &host, const std::function<void()> &body)
         end = e;
     }
     host.console.finish();
+    return end;
+}
+
+} // namespace
+
+int runProgram(platform::Host &host, const std::function<void()> &body)
+{
+    const ProgramEnd end = runToEnd(host, body);
     if (!end.errorLine.empty())
         host.console.writeError(end.errorLine);
     return end.status;
@@ -46,13 +57,7 @@ std::string failureLine(std::string_view program, const platform::FileFailure &f
 
 int runProgram(platform::Host &host, ProgramMessages &messages, const std::function<void()> &body)
 {
-    ProgramEnd end;
-    try {
-        body();
-    } catch (const ProgramEnd &e) {
-        end = e;
-    }
-    host.console.finish();
+    ProgramEnd end = runToEnd(host, body);
     for (const std::string &warning : messages.warnings)
         host.console.writeError(warning);
     if (end.errorLine.empty() && end.status == 1) {
