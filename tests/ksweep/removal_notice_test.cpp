@@ -240,8 +240,9 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
          earlierLog, chatCornerBase, true},
         {"new log.txt not written", true, false, [](auto &files) { files.failOn(Op::write, "log.txt"); }, none,
          chatCornerBase, true},
-        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); },
-         earlierLog + logLine, chatCornerBase, true},
+        // A line that may not have reached the disk is cut back off again.
+        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); }, earlierLog,
+         chatCornerBase, true},
         {"base neither opened nor created", false, false, [](auto &files) { files.failOn(Op::create, "msgc.dat"); },
          logLine, none, true},
         {"existing base cannot be opened: never created over", true, false,
@@ -262,7 +263,7 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }, logLine,
          chatCornerBase + notice, true},
         {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }, logLine,
-         chatCornerBase + notice, false},
+         chatCornerBase + notice, true},
     };
     for (const auto &c : cases) {
         Door door = chatCornerDoor();
