@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/directory.h"
 
@@ -22,10 +23,13 @@ namespace common {
 //       ...the change did not reach the disk...
 //
 // or rollBack() instead of commit() when the caller gives up before writing
-// (after a failed read, say). A failed commit rolls back by itself. Rolling
-// back closes the file and removes it again when this update created it,
-// so that no empty or torn file is left behind where none stood; a file
-// that existed keeps whatever of the change reached it.
+// (after a failed read, say), or has only read. A failed commit rolls back
+// by itself. Rolling back removes the file again when this update created
+// it, so that no empty or torn file is left behind where none stood; a file
+// that existed is put back as it was before the first write: cut back to
+// its old size, the bytes the writes covered written back, and flushed.
+// Only a file that cannot even be written back (the disk refuses the very
+// bytes it held) keeps what of the change reached it.
 //
 // After the first failed write the later ones are not tried, and commit()
 // reports the failure. Nothing happens in the destructor: a run stopped
@@ -35,9 +39,16 @@ namespace common {
 // and what a lost race for a create means are decided here alone.
 class DoorFileUpdate {
 public:
-    DoorFileUpdate(platform::Directory &files, std::string name);
+    enum class Writes {
+        atRecords, // writeRecord, and append() at the size taken just before
+        atEnd,     // append() only, in append mode: another writer's lines
+                   // are never overwritten
+    };
 
-    // Opens the existing file, or creates it when it cannot be opened.
+    DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atRecords);
+
+    // Opens the existing file, or creates it when there is none. A create
+    // that finds the file another run made since the open takes that file.
     bool openOrCreate();
     // Opens the existing file only.
     bool openExisting();
@@ -58,13 +69,28 @@ public:
     void rollBack();
 
 private:
+    // What a write covered of the file as it was, to be written back.
+    struct Covered {
+        std::int64_t offset;
+        std::string bytes;
+    };
+
+    // The size before the first write, taken once.
+    bool takeSizeBefore();
+    // Keeps what a write at `offset` is about to cover of the old file.
+    bool keepCovered(std::int64_t offset, std::size_t length);
     bool write(std::int64_t offset, std::string_view bytes);
+    void putBack(platform::File &file);
 
     platform::Directory &files_;
     std::string name_;
+    Writes writes_;
     std::unique_ptr<platform::File> file_;
     bool created_ = false;
     bool failed_ = false;
+    bool rolledBack_ = false;
+    std::int64_t sizeBefore_ = -1; // -1 until the first write
+    std::vector<Covered> covered_;
 };
 
 } // namespace common

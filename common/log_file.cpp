@@ -8,7 +8,8 @@ namespace common {
 
 bool appendLogLine(platform::Directory &files, std::string_view line)
 {
-    DoorFileUpdate log(files, "log.txt");
+    // In append mode: two runs logging at once each add their own line.
+    DoorFileUpdate log(files, "log.txt", DoorFileUpdate::Writes::atEnd);
     if (!log.openOrCreate())
         return false;
     log.append(std::string(line) + "\r\n");

@@ -7,8 +7,9 @@
 namespace common {
 
 // Appends one line, ended by CR LF, to log.txt, creating the file when it
-// does not exist. False when the line did not reach the file; a log.txt
-// that this call created is then removed again.
+// does not exist. False when the line did not reach the file: a log.txt
+// that this call created is then removed again, one that existed is cut
+// back to what it held.
 bool appendLogLine(platform::Directory &files, std::string_view line);
 
 } // namespace common

@@ -95,7 +95,8 @@ void MaintenanceRun::postAreaNotice()
     const common::MessageRecord notice =
         areaNotice(row.owner, maxAgeReason, row.msgCounter, common::stampText(host.clock.now()));
 
-    // A base made just for this notice would otherwise stay empty or torn.
+    // A notice that fails goes whole: a base made for it is removed, an
+    // existing one is cut back and its placeholder written back.
     base.writeRecord(index, notice.encode());
     if (!base.commit())
         common::endProgram(1);

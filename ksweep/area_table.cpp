@@ -1,5 +1,7 @@
 #include "ksweep/area_table.h"
 
+#include <optional>
+
 #include "common/area_names.h"
 #include "common/door_file_update.h"
 #include "common/program_end.h"
@@ -25,6 +27,20 @@ void writeSettings(const common::MaintSettings &settings, common::DoorFileUpdate
     if (!settingsFile.commit())
         common::endProgram(1);
 }
+
+// Termination waits while a missing file is made and written, not while an
+// existing one is only read.
+class HeldWhileMade {
+public:
+    HeldWhileMade(platform::Host &host, const char *name)
+    {
+        if (!host.files.exists(name))
+            held_.emplace(host.signals);
+    }
+
+private:
+    std::optional<platform::CriticalSection> held_;
+};
 
 template <typename Record> Record readOrEnd(platform::File &file, std::int64_t index)
 {
@@ -62,50 +78,45 @@ void loadAreas(platform::Host &host, AreaTable &table)
 
 void loadSettings(platform::Host &host, common::MaintSettings &settings)
 {
-    auto file = host.files.openExisting(settingsName);
-    if (!file) {
-        // Defaults only into a maint.dat that does not exist: one that could
-        // not be opened just now is never written over, even if it would
-        // open at a second try.
+    const HeldWhileMade critical(host, settingsName);
+    common::DoorFileUpdate settingsFile(host.files, settingsName);
+    if (!settingsFile.openOrCreate())
+        common::endProgram(1);
+    if (settingsFile.created()) {
+        // Defaults only into a maint.dat made just now: one that could not
+        // be opened is never written over, even if it would open at a
+        // second try; one that another run made meanwhile is read.
         settings = common::MaintSettings{};
-        platform::CriticalSection critical(host.signals);
-        common::DoorFileUpdate settingsFile(host.files, settingsName);
-        writeSettings(settings, settingsFile, settingsFile.createNew());
+        writeSettings(settings, settingsFile, true);
         return;
     }
     // A maint.dat cut short reads as zero bytes: every rule off, nothing
     // freed on a guess.
-    settings = readOrEnd<common::MaintSettings>(*file, 0);
-    file->close();
-}
-
-void createDates(platform::Host &host, const common::CountedText<6> &today, AreaTable &table)
-{
-    platform::CriticalSection critical(host.signals);
-    common::DoorFileUpdate dates(host.files, datesName);
-    if (!dates.createNew())
-        common::endProgram(1);
-    for (int area = 1; area <= common::areaCount; ++area) {
-        table.row(area).created = today;
-        dates.writeRecord(area - 1, common::AreaDateRecord{today}.encode());
-    }
-    // An empty main2.dat would give every area an invalid date.
-    if (!dates.commit())
-        common::endProgram(1);
+    settings = readOrEnd<common::MaintSettings>(settingsFile.file(), 0);
+    settingsFile.rollBack(); // only read
 }
 
 void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTable &table)
 {
-    auto file = host.files.openExisting(datesName);
-    if (!file) {
-        createDates(host, today, table);
+    const HeldWhileMade critical(host, datesName);
+    common::DoorFileUpdate dates(host.files, datesName);
+    if (!dates.openOrCreate())
+        common::endProgram(1);
+    if (dates.created()) {
+        for (int area = 1; area <= common::areaCount; ++area) {
+            table.row(area).created = today;
+            dates.writeRecord(area - 1, common::AreaDateRecord{today}.encode());
+        }
+        // An empty main2.dat would give every area an invalid date.
+        if (!dates.commit())
+            common::endProgram(1);
         return;
     }
     // Records missing from a short main2.dat read as empty dates, which no
     // count accepts: such an area is never freed by its age.
     for (int area = 1; area <= common::areaCount; ++area)
-        table.row(area).created = readOrEnd<common::AreaDateRecord>(*file, area - 1).created;
-    file->close();
+        table.row(area).created = readOrEnd<common::AreaDateRecord>(dates.file(), area - 1).created;
+    dates.rollBack(); // only read
 }
 
 } // namespace

@@ -240,8 +240,9 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
          earlierLog, chatCornerBase, true},
         {"new log.txt not written", true, false, [](auto &files) { files.failOn(Op::write, "log.txt"); }, none,
          chatCornerBase, true},
-        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); },
-         earlierLog + logLine, chatCornerBase, true},
+        // A line that may not have reached the disk is cut back off again.
+        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); }, earlierLog,
+         chatCornerBase, true},
         {"base neither opened nor created", false, false, [](auto &files) { files.failOn(Op::create, "msgc.dat"); },
          logLine, none, true},
         {"existing base cannot be opened: never created over", true, false,
@@ -262,7 +263,7 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }, logLine,
          chatCornerBase + notice, true},
         {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }, logLine,
-         chatCornerBase + notice, false},
+         chatCornerBase + notice, true},
     };
     for (const auto &c : cases) {
         Door door = chatCornerDoor();
@@ -292,5 +293,53 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         EXPECT_TRUE(t.console.finished) << c.name;
         EXPECT_TRUE(t.console.errors.empty()) << c.name;
         EXPECT_EQ(t.signals.depth, 0) << c.name;
+    }
+}
+
+// A disk that fills up part-way through the log line or the notice: the
+// file that existed is left exactly as it was (the removal line written
+// before a failed notice stays, as it does for every failed notice), and
+// the night ends with status 1.
+TEST(RemoveArea, ATornLineOrNoticeLeavesTheExistingFileAsItWas)
+{
+    const std::string earlierLog = "an earlier line\r\n";
+    const std::string logLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
+    const std::string placeholder = message(-1, "010196  00:00");
+    const std::string strayTail(100, 't');
+
+    const struct {
+        const char *name;
+        std::string base;
+        std::function<void(testing_doubles::MemoryDirectory &)> fault;
+        std::string log;
+    } cases[] = {
+        {"log line torn after 26 bytes", chatCornerBase, [](auto &files) { files.failWritePartWay("log.txt", 26); },
+         earlierLog},
+        {"notice torn after 436 bytes", chatCornerBase, [](auto &files) { files.failWritePartWay("msgc.dat", 436); },
+         earlierLog + logLine},
+        {"notice over the lone placeholder torn", placeholder,
+         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog + logLine},
+        {"notice over a stray tail torn", chatCornerBase + strayTail,
+         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog + logLine},
+        {"notice not flushed", chatCornerBase, [](auto &files) { files.failOn(Op::sync, "msgc.dat", 0, 1); },
+         earlierLog + logLine},
+        {"notice over the placeholder not closed", placeholder,
+         [](auto &files) { files.failOn(Op::close, "msgc.dat", 2, 1); }, earlierLog + logLine},
+    };
+    for (const auto &c : cases) {
+        Door door = chatCornerDoor();
+        TestHost t;
+        door.writeTo(t.files);
+        t.files.put("msgc.dat", c.base);
+        t.files.put("log.txt", earlierLog);
+        c.fault(t.files);
+
+        EXPECT_EQ(runKsweep(t), 1) << c.name;
+        EXPECT_EQ(t.files.get("log.txt"), c.log) << c.name;
+        EXPECT_EQ(t.files.get("msgc.dat"), c.base) << c.name;
+        EXPECT_EQ(t.files.get("main.dat"), door.mainDat()) << c.name;
+        t.files.loseUnflushed();
+        EXPECT_EQ(t.files.get("log.txt"), c.log) << c.name << ", on the disk";
+        EXPECT_EQ(t.files.get("msgc.dat"), c.base) << c.name << ", on the disk";
     }
 }
