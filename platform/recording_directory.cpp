@@ -111,6 +111,10 @@ std::unique_ptr<File> RecordingDirectory::opened(std::string_view name, std::uni
     // is simply not there.
     if (!inner_.exists(name))
         error = ENOENT;
+    // Open again after a failed create of the same file (the create may
+    // have lost a race): still missing, the create's reason is the one.
+    if (error == ENOENT && last_ && last_->name == name && last_->operation == "create")
+        return nullptr;
     note(openOperation(error), name, error);
     return nullptr;
 }
