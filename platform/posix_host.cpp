@@ -5,6 +5,7 @@
 
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
+#include "platform/posix_directory_lock.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -63,7 +64,8 @@ struct PosixHost::Parts {
     std::unique_ptr<Keyboard> keyboard = makeKeyboard(*console, restore);
     PosixClock clock;
     PosixDirectory files;
-    Host host{*console, *keyboard, clock, files, signals};
+    PosixDirectoryLock lock;
+    Host host{*console, *keyboard, clock, files, signals, lock};
 };
 
 PosixHost::PosixHost() : parts_(std::make_unique<Parts>()) {}

@@ -7,6 +7,7 @@
 #include "platform/host.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/doubles/screen_console.h"
+#include "tests/doubles/scripted_directory_lock.h"
 
 namespace testing_doubles {
 
@@ -64,7 +65,8 @@ struct TestHost {
     FixedClock clock;
     MemoryDirectory files;
     RecordingSignals signals;
-    platform::Host host{console, keyboard, clock, files, signals};
+    ScriptedDirectoryLock lock;
+    platform::Host host{console, keyboard, clock, files, signals, lock};
 };
 
 } // namespace testing_doubles
