@@ -7,6 +7,8 @@ int main()
 {
     platform::PosixHost posix;
     platform::Host &host = posix.host();
+    if (const auto &refusal = posix.startRefusal())
+        return common::runProgram(host, [&] { common::endProgram(1, "KSLIFT20: " + *refusal); });
     kslift::UpgradeRun run(host);
     return common::runProgram(host, [&] { run.run(); });
 }

@@ -9,6 +9,8 @@ int main(int argc, char **argv)
     platform::PosixHost posix;
     platform::Host &host = posix.host();
     const std::string_view firstArgument = argc > 1 ? argv[1] : "";
+    if (const auto &refusal = posix.startRefusal())
+        return common::runProgram(host, [&] { common::endProgram(1, "KSWEEP20: " + *refusal); });
     ksweep::MaintenanceRun run(host);
     return common::runProgram(host, [&] { run.runMaintenance(firstArgument); });
 }

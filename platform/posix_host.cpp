@@ -6,6 +6,7 @@
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_directory_lock.h"
+#include "platform/posix_identity.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -58,6 +59,8 @@ std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restor
 // modes come back while the signal handlers can still do it too.
 struct PosixHost::Parts {
     bool ready = descriptorsReady();
+    // Before anything can touch a door file.
+    std::optional<std::string> refusal = takeDirectoryOwnersIdentity();
     TerminalRestore restore;
     PosixSignals signals{restore};
     std::unique_ptr<Console> console = makeConsole(restore);
@@ -80,6 +83,11 @@ PosixHost::~PosixHost()
 Host &PosixHost::host()
 {
     return parts_->host;
+}
+
+const std::optional<std::string> &PosixHost::startRefusal() const
+{
+    return parts_->refusal;
 }
 
 } // namespace platform
