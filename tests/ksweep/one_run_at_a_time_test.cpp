@@ -52,7 +52,8 @@ TEST(OneRunAtATime, TheNightHoldsTheDirectoryForEveryFileItTouches)
     EXPECT_GT(t.files.operationCount(), 0);
     EXPECT_EQ(t.lock.takes, 1);
     EXPECT_FALSE(t.lock.holding);
-    EXPECT_EQ(t.files.get("main.dat")->substr(0, 66), AreaRecord("none", "Abandoned!", 42).encode());
+    const AreaRecord freed{"none", "Abandoned!", 42};
+    EXPECT_EQ(t.files.get("main.dat")->substr(0, 66), freed.encode());
     EXPECT_TRUE(t.console.errors.empty());
 }
 
