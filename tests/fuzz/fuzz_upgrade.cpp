@@ -1,10 +1,11 @@
 // A whole KSLIFT20 run in-process over a door directory made from the fuzz
-// input (door_input.h): it ends with status 0, every file it replaces is
-// either as it was or converted whole, and without a fault it leaves no
+// input (door_input.h): it ends with status 0, user.dat, main.dat and each
+// message base are either as they were or converted whole, and without a fault it leaves no
 // temporary file behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::set<std::string> before(namesBefore.begin(), namesBefore.end());
     const auto usersBefore = t.files.get("user.dat");
     const auto mainBefore = t.files.get("main.dat");
+    std::map<char, std::string> basesBefore;
+    for (char letter = 'a'; letter <= 'h'; ++letter)
+        if (const auto bytes = t.files.get(std::string("msg") + letter + ".dat"))
+            basesBefore[letter] = *bytes;
 
     kslift::UpgradeRun run(t.host);
     const int status = common::runProgram(t.host, [&] { run.run(); });
@@ -51,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto mainAfter = t.files.get("main.dat");
     if (mainBefore && mainAfter && *mainAfter != *mainBefore)
         require(mainAfter->size() == 16 * 66);
+    // A base: as it was, or each whole record of 1189 bytes become 1220.
+    for (const auto &[letter, old] : basesBefore) {
+        const auto now = t.files.get(std::string("msg") + letter + ".dat");
+        if (now && *now != old)
+            require(now->size() == old.size() / 1189 * 1220);
+    }
     if (!door.faulted)
         for (const std::string &name : t.files.names())
             require(before.count(name) != 0 || !isTemporary(name));
