@@ -148,3 +148,29 @@ TEST(OneRunAtATime, ShowAndHelpNeverAskForTheDirectory)
         EXPECT_TRUE(t.clock.waits.empty()) << argument;
     }
 }
+
+// Another run takes the directory while the sysop answers: the save waits
+// for it, and after a minute gives up with maint.dat as it was.
+TEST(OneRunAtATime, ConfigureGivesUpItsSaveWhenTheDirectoryStaysHeld)
+{
+    TestHost t;
+    idleDoor().writeTo(t.files);
+    const std::string settings = *t.files.get("maint.dat");
+    t.keyboard.type("45\n0\ny");
+    struct TakenMeanwhile : platform::Keyboard {
+        TestHost &t;
+        explicit TakenMeanwhile(TestHost &t) : t(t) {}
+        int readKey() override
+        {
+            t.lock.heldTries = -1;
+            return t.keyboard.readKey();
+        }
+    } keys(t);
+    platform::Host host{t.console, keys, t.clock, t.files, t.signals, t.lock};
+    ksweep::MaintenanceRun run(host);
+    EXPECT_EQ(common::runProgram(host, [&] { run.runMaintenance("/C"); }), 1);
+    EXPECT_NE(t.console.transcript.find("Saving..."), std::string::npos);
+    EXPECT_EQ(waitedMilliseconds(t), 60000);
+    EXPECT_EQ(t.console.errors.back(), "KSWEEP20: another run still holds /door after 60 seconds; nothing done");
+    EXPECT_EQ(t.files.get("maint.dat"), settings);
+}
