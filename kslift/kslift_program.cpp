@@ -33,6 +33,8 @@ constexpr const char *usageText[] = {
     "",
     "Exit status:",
     "  0  every end, the refusals included (the screen says why)",
+    "  1  another run held the directory for 60 seconds, or root was refused a",
+    "     directory others may write; the reason is on standard error",
     "  2  an unknown long option",
     "",
     "See the manual page KSLIFT20(1).",
@@ -40,7 +42,8 @@ constexpr const char *usageText[] = {
 
 } // namespace
 
-int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version)
+int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
+                  const std::optional<std::string> &refusal)
 {
     common::ProgramMessages messages{"KSLIFT20", {}};
     switch (common::readLongOption(firstArgument, false)) {
@@ -64,6 +67,8 @@ int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::
     case common::LongOption::none:
         break;
     }
+    if (refusal)
+        return common::runProgram(host, messages, [&] { common::endProgram(1, "KSLIFT20: " + *refusal); });
     UpgradeRun run(host);
     return common::runProgram(host, messages, [&] { run.run(); });
 }

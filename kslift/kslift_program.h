@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -8,6 +10,9 @@ namespace kslift {
 
 // KSLIFT20 as a whole: a long option, or the upgrade, which ignores its
 // arguments. Gives the exit status.
-int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version);
+// `refusal`: why the program must not work in this directory (run as
+// root where it may not); the long options that read nothing still answer.
+int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
+                  const std::optional<std::string> &refusal = std::nullopt);
 
 } // namespace kslift

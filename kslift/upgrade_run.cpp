@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/directory_hold.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
 #include "kslift/previous_records.h"
@@ -11,6 +12,9 @@ namespace kslift {
 void UpgradeRun::run()
 {
     host.signals.switchOffBreak();
+    // One run at a time: a night beside the upgrade would free areas in
+    // files being replaced under it.
+    const common::DirectoryHold hold(host, "KSLIFT20");
     showTitleScreen();
     platform::wait(host, 2000); // fixed by the door: the title stays 2 s
     runUpgrade();

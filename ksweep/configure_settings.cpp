@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "common/area_names.h"
+#include "common/directory_hold.h"
 #include "common/program_end.h"
 #include "common/text_to_integer.h"
 #include "ksweep/maintenance_run.h"
@@ -97,7 +98,10 @@ std::string paddedName(const AreaRow &row)
     console.write("Saving...");
     console.lineEnd();
     settings = answered;
-    saveSettings(host, settings);
+    {
+        const common::DirectoryHold save(host, "KSWEEP20");
+        saveSettings(host, settings);
+    }
     common::endProgram(0);
 }
 

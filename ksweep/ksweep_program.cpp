@@ -46,8 +46,9 @@ constexpr const char *usageText[] = {
     "",
     "Exit status:",
     "  0  done, the screens and the refusal of the previous version's files too",
-    "  1  a file it needs could not be read, written or created, or /C ran out",
-    "     of input; the reason is on standard error",
+    "  1  a file it needs could not be read, written or created, /C ran out of",
+    "     input, another run held the directory for 60 seconds, or root was",
+    "     refused a directory others may write; the reason is on standard error",
     "  2  an unknown long option",
     "",
     "See the manual page KSWEEP20(1).",
@@ -67,7 +68,7 @@ int runDryRun(platform::Host &host)
 {
     common::PreviewDirectory preview(host.files);
     platform::RecordingDirectory recorded(preview);
-    platform::Host previewHost{host.console, host.keyboard, host.clock, recorded, host.signals};
+    platform::Host previewHost{host.console, host.keyboard, host.clock, recorded, host.signals, host.lock};
     MaintenanceRun run(previewHost);
     return common::runProgram(previewHost, run.messages, [&] {
         try {
@@ -82,7 +83,8 @@ int runDryRun(platform::Host &host)
 
 } // namespace
 
-int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version)
+int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
+                  const std::optional<std::string> &refusal)
 {
     common::ProgramMessages messages{"KSWEEP20", {}};
     switch (common::readLongOption(firstArgument, true)) {
@@ -98,10 +100,13 @@ int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::
             common::endProgram(common::usageStatus, common::unknownOptionLine("KSWEEP20", firstArgument));
         });
     case common::LongOption::dryRun:
-        return runDryRun(host);
     case common::LongOption::none:
         break;
     }
+    if (refusal)
+        return common::runProgram(host, messages, [&] { common::endProgram(1, "KSWEEP20: " + *refusal); });
+    if (common::readLongOption(firstArgument, true) == common::LongOption::dryRun)
+        return runDryRun(host);
     MaintenanceRun run(host);
     return common::runProgram(host, run.messages, [&] { run.runMaintenance(firstArgument); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -8,6 +10,9 @@ namespace ksweep {
 
 // KSWEEP20 as a whole: the long options, the dry run, or the run of
 // MaintenanceRun on the first argument. Gives the exit status.
-int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version);
+// `refusal`: why the program must not work in this directory (run as
+// root where it may not); the long options that read nothing still answer.
+int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
+                  const std::optional<std::string> &refusal = std::nullopt);
 
 } // namespace ksweep

@@ -1,8 +1,10 @@
 #include "ksweep/maintenance_run.h"
 
+#include <optional>
 #include <string>
 
 #include "common/area_names.h"
+#include "common/directory_hold.h"
 #include "common/log_file.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
@@ -13,6 +15,7 @@ namespace ksweep {
 namespace {
 
 constexpr std::size_t userRecordSize = common::UserRecord::size;
+constexpr std::string_view programName = "KSWEEP20";
 
 // Only "/" and the upper-cased second character decide; the rest of the
 // argument, and any further argument, is ignored.
@@ -129,14 +132,26 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     today = todayCompactDate(host.clock);
 
     readCommandLine(*this, firstArgument);
+    // One run at a time: the night holds the directory from before its
+    // first file to its end, so that two nights never free an area twice.
+    // /C holds it only while it loads and while it saves, never while it
+    // waits for the sysop's keys; /S and /H only read.
+    std::optional<common::DirectoryHold> night;
+    if (!helpRequested && !configureRequested && !showRequested)
+        night.emplace(host, programName);
     guardVersion(*this);
     // The help reads nothing and creates nothing.
     if (helpRequested)
         showHelp();
     warnAboutMainDat();
 
-    countUsers(*this);
-    loadAreaTable(host, today, areas, settings);
+    {
+        std::optional<common::DirectoryHold> load;
+        if (configureRequested)
+            load.emplace(host, programName);
+        countUsers(*this);
+        loadAreaTable(host, today, areas, settings);
+    }
     if (configureRequested)
         configureSettings();
     if (showRequested)

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/directory.h"
+#include "platform/directory_lock.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 
@@ -15,6 +16,11 @@ struct Host {
     Clock &clock;
     Directory &files;
     Signals &signals;
+
+    // --- One run at a time ---
+    // The hold on the door directory; hosts without one lock nothing.
+    DirectoryLock &lock = noDirectoryLock();
+    // --- end one run at a time ---
 };
 
 // A wait shows what was written before it, then sleeps.

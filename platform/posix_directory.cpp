@@ -57,8 +57,10 @@ int openRegular(const std::string &path, int flags, mode_t mode = 0)
     if (fd < 0)
         return -1;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int reason = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    const bool examined = ::fstat(fd, &status) == 0;
+    if (!examined || !S_ISREG(status.st_mode)) {
+        // There is no errno for "not a regular file"; EINVAL stands for it.
+        const int reason = !examined ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         errno = reason;
         return -1;

@@ -5,6 +5,8 @@
 
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
+#include "platform/posix_directory_lock.h"
+#include "platform/posix_identity.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -58,6 +60,8 @@ std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restor
 // modes come back while the signal handlers can still do it too.
 struct PosixHost::Parts {
     bool ready = descriptorsReady();
+    // Before anything can touch a door file.
+    std::optional<std::string> refusal = takeDirectoryOwnersIdentity();
     TerminalRestore restore;
     PosixSignals signals{restore};
     std::unique_ptr<Console> console = makeConsole(restore);
@@ -67,7 +71,8 @@ struct PosixHost::Parts {
     // Every failed file operation is remembered, so that an exit with
     // status 1 can say which file and why.
     RecordingDirectory recorded{files};
-    Host host{*console, *keyboard, clock, recorded, signals};
+    PosixDirectoryLock lock;
+    Host host{*console, *keyboard, clock, recorded, signals, lock};
 };
 
 PosixHost::PosixHost() : parts_(std::make_unique<Parts>()) {}
@@ -82,6 +87,11 @@ PosixHost::~PosixHost()
 Host &PosixHost::host()
 {
     return parts_->host;
+}
+
+const std::optional<std::string> &PosixHost::startRefusal() const
+{
+    return parts_->refusal;
 }
 
 } // namespace platform

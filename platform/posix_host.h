@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/host.h"
 
@@ -9,6 +11,8 @@ namespace platform {
 // The real console, keyboard, clock, current directory and signals. Made
 // once at the start of main: it reopens closed descriptors 0 to 2 on
 // /dev/null, ignores SIGPIPE, and restores the terminal on every way out.
+// Started as root, it first takes the identity of the directory's owner
+// (see posix_identity.h).
 class PosixHost {
 public:
     PosixHost();
@@ -17,6 +21,12 @@ public:
     PosixHost &operator=(const PosixHost &) = delete;
 
     Host &host();
+
+    // --- Root in a board's directory ---
+    // Why the program must not run here (to follow its name on standard
+    // error, with exit status 1); nothing when it may.
+    const std::optional<std::string> &startRefusal() const;
+    // --- end root in a board's directory ---
 
 private:
     struct Parts;

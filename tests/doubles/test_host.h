@@ -8,6 +8,7 @@
 #include "platform/recording_directory.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/doubles/screen_console.h"
+#include "tests/doubles/scripted_directory_lock.h"
 
 namespace testing_doubles {
 
@@ -68,7 +69,8 @@ struct TestHost {
     // As on the real host, failed file operations are remembered for the
     // reason an exit with status 1 gives.
     platform::RecordingDirectory recording{files};
-    platform::Host host{console, keyboard, clock, recording, signals};
+    ScriptedDirectoryLock lock;
+    platform::Host host{console, keyboard, clock, recording, signals, lock};
 };
 
 } // namespace testing_doubles

@@ -53,6 +53,22 @@ std::string shellQuote(const std::string &text)
     return out + "'";
 }
 
+// --- Sanitized builds ---
+// What a program built with AddressSanitizer needs beside libfaketime: the
+// preloaded library comes before the sanitizer's runtime, and the
+// allocator's first use of a size class must not read the clock, since
+// libfaketime's lazy start allocates and would wait on that class for ever.
+// Added to what the caller set; nothing to a program built without it.
+std::string sanitizerOptions()
+{
+    const char *given = std::getenv("ASAN_OPTIONS");
+    std::string options = given != nullptr ? given : "";
+    if (!options.empty())
+        options += ":";
+    return options + "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
+}
+// --- end sanitized builds ---
+
 } // namespace
 
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options)
@@ -86,6 +102,7 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
             setenv("FAKETIME", options.fakeTime.c_str(), 1);
             setenv("LD_PRELOAD", faketimeLibrary().c_str(), 1);
             setenv("FAKETIME_DONT_RESET", "1", 1);
+            setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
         }
         setenv("TZ", "UTC", 1);
         for (const auto &[key, value] : options.environment)
@@ -110,7 +127,8 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
 
 std::string fakeTimeAssignments(const std::string &fakeTime)
 {
-    return "TZ=UTC FAKETIME=" + shellQuote(fakeTime) + " LD_PRELOAD=" + shellQuote(faketimeLibrary());
+    return "TZ=UTC FAKETIME=" + shellQuote(fakeTime) + " LD_PRELOAD=" + shellQuote(faketimeLibrary()) +
+           " ASAN_OPTIONS=" + shellQuote(sanitizerOptions());
 }
 
 TerminalSession::TerminalSession(const std::string &directory, const std::string &command)

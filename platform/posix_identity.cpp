@@ -1,0 +1,73 @@
+#include "platform/posix_identity.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string pathFor(const std::string &folder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
+}
+
+// Reads errno before anything else can change it.
+std::string failure(const std::string &what, const std::string &folder)
+{
+    const int error = errno;
+    return "cannot " + what + " " + pathFor(folder) + " (" + std::strerror(error) + "); nothing done";
+}
+
+} // namespace
+
+std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder)
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0)
+        return failure("examine", folder);
+
+    if (dir.st_uid == 0) {
+        // Group root is root's own; any other group, or everyone, is not.
+        const bool groupMayWrite = (dir.st_mode & S_IWGRP) != 0 && dir.st_gid != 0;
+        const bool othersMayWrite = (dir.st_mode & S_IWOTH) != 0;
+        if (groupMayWrite || othersMayWrite)
+            return pathFor(folder) + " is writable by non-root users; run as the board's user";
+        return std::nullopt;
+    }
+
+    // Groups first and user last: once the user is changed, nothing else
+    // may be changed any more.
+    const uid_t uid = dir.st_uid;
+    gid_t gid = dir.st_gid;
+    errno = 0;
+    if (const passwd *account = ::getpwuid(uid)) {
+        gid = account->pw_gid;
+        if (::initgroups(account->pw_name, gid) != 0)
+            return failure("take the groups of the owner of", folder);
+    } else if (::setgroups(0, nullptr) != 0) {
+        // An owner without an account has no groups of its own; root's must go.
+        return failure("drop root's groups for the owner of", folder);
+    }
+    if (::setgid(gid) != 0)
+        return failure("take the group of the owner of", folder);
+    if (::setuid(uid) != 0)
+        return failure("take the identity of the owner of", folder);
+    // A run that could become root again has not left root behind.
+    if (::setuid(0) == 0 || ::geteuid() == 0) {
+        errno = EPERM;
+        return failure("leave root's identity for the owner of", folder);
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

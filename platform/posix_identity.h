@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Started as root in a directory that another account owns, the programs
+// do their work as that account, so that nothing it placed there (a link
+// to a file of root's) is followed with root's rights and whatever they
+// create or replace is the board's own. Root in a root-owned directory that
+// others may write is refused: whoever may write there could place such
+// links. Root in a directory that only root may write works as root.
+//
+// Called before any door file is touched. Gives the reason for refusing to
+// run (to follow the program's name on standard error), or nothing when
+// the run may go on.
+std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder = ".");
+
+} // namespace platform

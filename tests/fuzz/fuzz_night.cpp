@@ -1,0 +1,113 @@
+// A whole KSWEEP20 run in-process over a door directory made from the fuzz
+// input (door_input.h): it ends with status 0 or 1 by way of endProgram,
+// never by another exception; main.dat keeps its size and changes only in
+// the records of freed areas; log.txt only grows at its end; a message
+// base changes only in the one record where a notice goes; no file
+// appears but those a run creates.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include "common/program_end.h"
+#include "common/records.h"
+#include "ksweep/maintenance_run.h"
+#include "tests/fuzz/door_input.h"
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool createdByARun(const std::string &name)
+{
+    if (name == "log.txt" || name == "maint.dat" || name == "main2.dat")
+        return true;
+    return name.size() == 8 && name.compare(0, 3, "msg") == 0 && name[3] >= 'a' && name[3] <= 'p' &&
+           name.compare(4, 4, ".dat") == 0;
+}
+
+std::string lowered(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+constexpr std::size_t messageSize = common::MessageRecord::size;
+
+// Where postAreaNotice puts its record in a base of these bytes.
+std::size_t noticePlace(const std::string &base)
+{
+    const std::size_t count = base.size() / messageSize;
+    if (count == 1 && common::MessageRecord::decode(base).number == -1)
+        return 0;
+    return count;
+}
+
+void checkBase(const std::string &before, const std::string &after)
+{
+    if (after == before)
+        return;
+    const std::size_t at = noticePlace(before) * messageSize;
+    require(after.size() == std::max(before.size(), at + messageSize));
+    require(after.compare(0, at, before, 0, at) == 0);
+    if (after.size() > at + messageSize)
+        require(after.compare(at + messageSize, std::string::npos, before, at + messageSize) == 0);
+}
+
+void checkAreas(const std::string &before, const std::string &after)
+{
+    require(after.size() == before.size());
+    for (std::size_t at = 0; at + common::AreaRecord::size <= before.size(); at += common::AreaRecord::size) {
+        if (after.compare(at, common::AreaRecord::size, before, at, common::AreaRecord::size) == 0)
+            continue;
+        const auto freed = common::AreaRecord::decode(std::string_view(after).substr(at, common::AreaRecord::size));
+        require(freed.owner == "none" && freed.name == "Abandoned!");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    testing_doubles::TestHost t;
+    const fuzz::DoorInput door = fuzz::layOut(data, size, t);
+    const auto namesBefore = t.files.names();
+    const std::set<std::string> before(namesBefore.begin(), namesBefore.end());
+    std::map<std::string, std::string> filesBefore;
+    for (const std::string &name : namesBefore)
+        if (const auto bytes = t.files.get(name))
+            filesBefore[name] = *bytes;
+
+    ksweep::MaintenanceRun run(t.host);
+    const int status = common::runProgram(t.host, [&] { run.runMaintenance(door.argument); });
+    require(status == 0 || status == 1);
+    require(!t.lock.holding);
+    require(t.signals.depth == 0);
+
+    for (const std::string &name : t.files.names())
+        require(before.count(name) != 0 || createdByARun(name));
+    for (const auto &[name, old] : filesBefore) {
+        const auto now = t.files.get(name);
+        if (!now)
+            continue; // removed: a private file or a busy flag
+        const std::string lower = lowered(name);
+        if (lower == "main.dat")
+            checkAreas(old, *now);
+        else if (lower == "log.txt")
+            require(now->compare(0, old.size(), old) == 0);
+        else if (createdByARun(lower) && lower != "maint.dat" && lower != "main2.dat")
+            checkBase(old, *now);
+        else if (lower != "maint.dat") // /C saves it
+            require(*now == old);
+    }
+    return 0;
+}
