@@ -164,7 +164,8 @@ void TerminalConsole::setColour(int colour)
 {
     if (colour < 0 || colour > 15)
         return;
-    std::string_view parts[] = {"\x1b[", decimal(sgrOfColour[static_cast<std::size_t>(colour)]).view(), "m"};
+    const Decimal code = decimal(sgrOfColour[static_cast<std::size_t>(colour)]);
+    std::string_view parts[] = {"\x1b[", code.view(), "m"};
     for (std::string_view part : parts)
         append(part);
     publish(column_);

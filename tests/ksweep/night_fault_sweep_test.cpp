@@ -190,7 +190,10 @@ struct Outcome {
 
 Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k, int nth, const Files &before)
 {
-    const auto &[op, name] = operations[k];
+    // Plain names rather than a structured binding, which clang 14 cannot
+    // capture in a lambda.
+    const Op op = operations[k].first;
+    const std::string &name = operations[k].second;
     // Whether the open or close at k belongs to a change of the file: a
     // write on it comes between its open and its close.
     auto writtenAround = [&] {
