@@ -1,6 +1,7 @@
 #include "ksweep/owner_calls.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "common/records.h"
@@ -23,16 +24,31 @@ std::size_t lengthAt(const char *record, std::size_t at, std::size_t capacity)
     return std::min<std::size_t>(static_cast<unsigned char>(record[at]), capacity);
 }
 
-// The owner whose name the record carries, or owners.size().
-std::size_t matchingOwner(const char *record, const std::vector<OwnerName> &owners)
-{
-    const std::size_t length = lengthAt(record, displayNameAt, OwnerName::capacity);
-    const char *name = record + displayNameAt + 1;
-    for (std::size_t i = 0; i < owners.size(); ++i)
-        if (owners[i].length() == length && std::memcmp(owners[i].view().data(), name, length) == 0)
-            return i;
-    return owners.size();
-}
+// The owners by the length of their names, so that a record is compared
+// only with the owners whose names are as long as its own.
+class OwnersByLength {
+public:
+    explicit OwnersByLength(const std::vector<OwnerName> &owners) : owners_(owners)
+    {
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            byLength_.at(owners[i].length()).push_back(i);
+    }
+
+    // The owner whose name the record carries, or owners.size().
+    std::size_t matching(const char *record) const
+    {
+        const std::size_t length = lengthAt(record, displayNameAt, OwnerName::capacity);
+        const char *name = record + displayNameAt + 1;
+        for (const std::size_t i : byLength_[length])
+            if (std::memcmp(owners_[i].view().data(), name, length) == 0)
+                return i;
+        return owners_.size();
+    }
+
+private:
+    const std::vector<OwnerName> &owners_;
+    std::array<std::vector<std::size_t>, OwnerName::capacity + 1> byLength_;
+};
 
 } // namespace
 
@@ -40,6 +56,7 @@ std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std:
                                                      const std::vector<OwnerName> &owners)
 {
     std::vector<OwnerCall> calls(owners.size());
+    const OwnersByLength byLength(owners);
     const std::string emptyRecord(recordSize, '\0');
     std::string block(static_cast<std::size_t>(recordsPerBlock) * recordSize, '\0');
     const std::int64_t count = lastUserIndex + 1;
@@ -53,7 +70,7 @@ std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std:
         for (std::int64_t r = 0; r < records; ++r) {
             const char *record =
                 r < whole ? block.data() + r * static_cast<std::int64_t>(recordSize) : emptyRecord.data();
-            const std::size_t owner = matchingOwner(record, owners);
+            const std::size_t owner = byLength.matching(record);
             if (owner == owners.size())
                 continue;
             calls[owner].found = true;
