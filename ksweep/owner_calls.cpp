@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "common/records.h"
 
@@ -11,8 +12,8 @@ namespace ksweep {
 namespace {
 
 constexpr std::size_t recordSize = common::UserRecord::size;
-// About 256 KiB a read: few calls, and memory that stays flat.
-constexpr std::int64_t recordsPerBlock = 2496;
+// About 64 KiB a read: few calls, a buffer that stays in the cache.
+constexpr std::int64_t recordsPerBlock = 624;
 
 // Where the two texts lie in a UserRecord.
 constexpr std::size_t displayNameAt = 31;
@@ -58,18 +59,18 @@ std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std:
     std::vector<OwnerCall> calls(owners.size());
     const OwnersByLength byLength(owners);
     const std::string emptyRecord(recordSize, '\0');
-    std::string block(static_cast<std::size_t>(recordsPerBlock) * recordSize, '\0');
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(recordsPerBlock) * recordSize);
     const std::int64_t count = lastUserIndex + 1;
     for (std::int64_t first = 0; first < count; first += recordsPerBlock) {
         const std::int64_t records = std::min(recordsPerBlock, count - first);
-        const std::int64_t got = users.readAt(first * static_cast<std::int64_t>(recordSize), block.data(),
+        const std::int64_t got = users.readAt(first * static_cast<std::int64_t>(recordSize), block.get(),
                                               static_cast<std::size_t>(records) * recordSize);
         if (got < 0)
             return std::nullopt;
         const std::int64_t whole = got / static_cast<std::int64_t>(recordSize);
         for (std::int64_t r = 0; r < records; ++r) {
             const char *record =
-                r < whole ? block.data() + r * static_cast<std::int64_t>(recordSize) : emptyRecord.data();
+                r < whole ? block.get() + r * static_cast<std::int64_t>(recordSize) : emptyRecord.data();
             const std::size_t owner = byLength.matching(record);
             if (owner == owners.size())
                 continue;

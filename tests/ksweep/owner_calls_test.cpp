@@ -74,7 +74,7 @@ TEST(OwnerCallScan, FindsWhatReadingEveryRecordForEveryOwnerFinds)
 {
     std::mt19937 random(9);
     const std::vector<OwnerName> owners = {"Some Owner", "Other One", "", std::string(30, 'x'), "Nobody Here"};
-    // Several blocks of 2,496 records, a record cut by the end of the file,
+    // Several blocks of records, a record cut by the end of the file,
     // and counts from start-up that no longer fit the file.
     const struct {
         const char *name;
