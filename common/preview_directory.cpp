@@ -93,6 +93,18 @@ public:
 
     bool sync() override { return true; }
 
+    // --- Identity and early write-back (performance work) ---
+    // The real file's while its bytes are the preview's; a copy changed in
+    // memory has none, so nothing read from it is reused.
+    std::optional<platform::FileIdentity> identity() override
+    {
+        if (shadow_->data || !real_)
+            return std::nullopt;
+        return real_->identity();
+    }
+    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
+    // --- end identity and early write-back ---
+
     bool close() override
     {
         if (real_)

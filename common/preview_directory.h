@@ -29,6 +29,8 @@ public:
 
     bool couldChange(std::string_view name) override { return real_.couldChange(name); }
     std::string location() const override { return real_.location(); }
+    // The sweep removes through remove(), name by name, as Directory does:
+    // every deletion stays in memory.
 
     // What a run over this directory would have done to `real`, by the
     // lower-case names, each list sorted.

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "common/area_names.h"
 #include "common/program_end.h"
 #include "kslift/record_conversion.h"
@@ -18,12 +20,14 @@ bool UpgradeRun::convertAreas()
         return false;
     if (!convertRecords(*areaFile, copy, previousAreaCount, areaConversion))
         return false;
-    const common::AreaRecord vacant{common::vacantMark, common::vacantMark, 0};
+    // Areas 9 to 16: slots never used, in one write.
+    std::string vacant;
     for (int n = previousAreaCount; n < common::areaCount; ++n)
-        if (!copy.write(n, vacant.encode())) {
-            copy.discard();
-            return false;
-        }
+        vacant += common::AreaRecord{common::vacantMark, common::vacantMark, 0}.encode();
+    if (!copy.writeRecords(previousAreaCount, common::AreaRecord::size, vacant)) {
+        copy.discard();
+        return false;
+    }
     areaFile->close();
     return copy.commit();
 }

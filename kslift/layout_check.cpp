@@ -1,7 +1,9 @@
 #include "kslift/layout_check.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,15 +19,24 @@ using LengthCheck = bool (*)(std::string_view);
 
 enum class Reading { fits, doesNotFit, unreadable };
 
-// Whether every length byte of every whole record lies within its field.
+// Whether every length byte of every whole record lies within its field;
+// read about 512 KiB at a time.
 Reading allLengthsFit(platform::File &file, std::int64_t records, std::size_t recordSize, LengthCheck fits)
 {
-    std::string bytes;
-    for (std::int64_t r = 0; r < records; ++r) {
-        if (!common::readRecord(file, r, recordSize, bytes))
+    const auto size = static_cast<std::int64_t>(recordSize);
+    const std::int64_t perBlock = std::max<std::int64_t>(1, 512 * 1024 / size);
+    std::string block(static_cast<std::size_t>(perBlock * size), '\0');
+    for (std::int64_t first = 0; first < records; first += perBlock) {
+        const std::int64_t count = std::min(perBlock, records - first);
+        const std::int64_t got = file.readAt(first * size, block.data(), static_cast<std::size_t>(count * size));
+        if (got < 0)
             return Reading::unreadable;
-        if (!fits(bytes))
-            return Reading::doesNotFit;
+        // A record that does not lie wholly inside the file reads as zeros.
+        const std::int64_t whole = std::min(count, got / size);
+        std::memset(block.data() + whole * size, 0, static_cast<std::size_t>((count - whole) * size));
+        for (std::int64_t r = 0; r < count; ++r)
+            if (!fits(std::string_view(block.data() + r * size, recordSize)))
+                return Reading::doesNotFit;
     }
     return Reading::fits;
 }

@@ -18,21 +18,24 @@ common::UserRecord convertUserRecord(const UserRecordV1 &old);
 common::AreaRecord convertAreaRecord(const AreaRecordV1 &old);
 common::MessageRecord convertMessageRecord(const MessageRecordV1 &old);
 
-// How one file's records change: the previous record size, and one
-// record's bytes in the previous layout to its bytes in the 2.0 layout.
+// How one file's records change: the two record sizes, and one record's
+// bytes in the previous layout to its bytes in the 2.0 layout, written in
+// place, exactly as decoding, converting and encoding the record gives.
 struct RecordConversion {
     std::size_t previousSize;
-    std::string (*convert)(std::string_view previous);
+    std::size_t currentSize;
+    void (*convert)(const char *previous, char *current);
 };
 
 extern const RecordConversion userConversion;
 extern const RecordConversion areaConversion;
 extern const RecordConversion messageConversion;
 
-// Reads records 0 to count-1 of `source`, converts each and writes it as
-// the same record of `copy`; `beforeRecord`, when given, is told each
-// record's number before it is read. On a failed read or write `copy` is
-// discarded and false given; the source is left open either way.
+// Reads records 0 to count-1 of `source` in large blocks, converts each
+// and writes it as the same record of `copy`, block by block;
+// `beforeRecord`, when given, is told each record's number in order, the
+// first of a block before the block is read. On a failed read or write
+// `copy` is discarded and false given; the source is left open either way.
 bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
                     const RecordConversion &conversion,
                     const std::function<void(std::int64_t)> &beforeRecord = nullptr);

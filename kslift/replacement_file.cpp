@@ -1,5 +1,6 @@
 #include "kslift/replacement_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/record_io.h"
@@ -13,13 +14,26 @@ ReplacementFile::ReplacementFile(platform::Directory &files, std::string tempora
 
 bool ReplacementFile::create()
 {
+    startedUpTo_ = 0;
+    writtenUpTo_ = 0;
     file_ = files_.createTruncated(temporaryName_);
     return file_ != nullptr;
 }
 
-bool ReplacementFile::write(std::int64_t index, std::string_view record)
+bool ReplacementFile::writeRecords(std::int64_t first, std::size_t recordSize, std::string_view records)
 {
-    return common::writeRecord(*file_, index, record);
+    // Enough to keep the disk busy, little enough for the cache.
+    constexpr std::int64_t writeBackStep = 8 * 1024 * 1024;
+    const std::int64_t offset = first * static_cast<std::int64_t>(recordSize);
+    if (!file_->writeAt(offset, records))
+        return false;
+    writtenUpTo_ = std::max(writtenUpTo_, offset + static_cast<std::int64_t>(records.size()));
+    if (writtenUpTo_ - startedUpTo_ < writeBackStep)
+        return true;
+    if (!file_->startWriteBack(startedUpTo_, writtenUpTo_ - startedUpTo_))
+        return false;
+    startedUpTo_ = writtenUpTo_;
+    return true;
 }
 
 bool ReplacementFile::commit()

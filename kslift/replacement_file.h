@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,16 +13,19 @@ namespace kslift {
 // A new file written whole under a temporary name, flushed to disk and then
 // renamed over the file it replaces, which goes in the same step. Until
 // commit() succeeds the old file is untouched; a failed commit removes the
-// temporary file again, and so does discard() after a failed write. Nothing happens in the destructor, so a run stopped
-// half-way leaves the directory exactly as it stood.
+// temporary file again, and so does discard() after a failed write.
+// Nothing happens in the destructor, so a run stopped half-way leaves the
+// directory exactly as it stood.
 class ReplacementFile {
 public:
     ReplacementFile(platform::Directory &files, std::string temporaryName, std::string targetName);
 
     // Creates the temporary file, truncating one left from an earlier run.
     bool create();
-    // Writes `record` as record `index`.
-    bool write(std::int64_t index, std::string_view record);
+    // Writes `records`, records of `recordSize` bytes, from record `first`
+    // on. What has been written is sent on to the disk every few MiB, so
+    // that commit() has little left to wait for.
+    bool writeRecords(std::int64_t first, std::size_t recordSize, std::string_view records);
     // Flushes, closes and renames over the target; on failure the file is
     // discarded and the target stays as it was.
     bool commit();
@@ -33,6 +37,10 @@ private:
     std::string temporaryName_;
     std::string targetName_;
     std::unique_ptr<platform::File> file_;
+    // Bytes from the start that have been sent on to the disk, and the end
+    // of what has been written.
+    std::int64_t startedUpTo_ = 0;
+    std::int64_t writtenUpTo_ = 0;
 };
 
 } // namespace kslift

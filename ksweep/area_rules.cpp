@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "common/area_names.h"
 #include "common/log_file.h"
@@ -88,20 +89,18 @@ std::int16_t MaintenanceRun::ownerCallDays()
     auto file = host.files.openExisting("user.dat");
     if (!file)
         common::endProgram(1);
-    const common::CountedText<30> &owner = areas.row(currentArea).owner;
-    for (std::int64_t index = 0; index <= lastUserIndex; ++index) {
-        common::UserRecord user;
-        if (!common::readRecordAs(*file, index, user))
-            common::endProgram(1);
-        // The last match wins, even with an empty last call.
-        if (user.displayName == owner) {
-            lastCall = user.lastCall.str();
-            facts.ownerCheck = AreaFacts::OwnerCheck::noCallKnown;
-        }
-    }
+    // One pass serves every area's owner; the last match wins, even with
+    // an empty last call.
+    std::vector<OwnerName> owners;
+    for (int area = 1; area <= common::areaCount; ++area)
+        if (isEligible(area))
+            owners.push_back(areas.row(area).owner);
+    const auto call = ownerCalls.lookUp(*file, lastUserIndex, areas.row(currentArea).owner, std::move(owners));
+    if (!call)
+        common::endProgram(1);
     file->close();
-    if (facts.ownerCheck != AreaFacts::OwnerCheck::noCallKnown)
-        facts.ownerCheck = AreaFacts::OwnerCheck::noSuchUser;
+    lastCall = call->lastCall;
+    facts.ownerCheck = call->found ? AreaFacts::OwnerCheck::noCallKnown : AreaFacts::OwnerCheck::noSuchUser;
 
     if (!lastCall.empty()) {
         ownerDays = countDays(lastCall, today.view());

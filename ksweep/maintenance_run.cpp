@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/area_names.h"
 #include "common/directory_hold.h"
@@ -119,11 +120,6 @@ void noteArea(MaintenanceRun &run, int area)
     facts.examination = examinationOf(run, area);
 }
 
-bool isEligible(const MaintenanceRun &run, int area)
-{
-    return run.areas.row(area).isHeld() && run.settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
-}
-
 } // namespace
 
 void MaintenanceRun::runMaintenance(std::string_view firstArgument)
@@ -167,13 +163,18 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     common::endProgram(0);
 }
 
+bool MaintenanceRun::isEligible(int area) const
+{
+    return areas.row(area).isHeld() && settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
+}
+
 void MaintenanceRun::runAreaPass()
 {
     areaPassRun = true;
     for (int area = 1; area <= common::areaCount; ++area) {
         currentArea = area;
         noteArea(*this, area);
-        if (!isEligible(*this, area))
+        if (!isEligible(area))
             continue;
         if (settings.inactiveDays > 0)
             inactivityRule();
@@ -188,12 +189,14 @@ void MaintenanceRun::sweepBusyFlags()
 {
     // Missing flags are the usual case; no outcome is looked at. Fixed by
     // the door: node.1 to node.255, every number whatever the board's nodes.
+    std::vector<std::string> flags;
     for (int node = 1; node <= 255; ++node)
-        host.files.remove("node." + std::to_string(node));
+        flags.push_back("node." + std::to_string(node));
     for (int area = 1; area <= common::areaCount; ++area)
-        host.files.remove(common::areaBusyFlagName(area));
+        flags.push_back(common::areaBusyFlagName(area));
     for (const char *name : {"main.bsy", "user.bsy", "ac.bsy", "limit.bsy", "bulletin.bsy", "port.bsy"})
-        host.files.remove(name);
+        flags.emplace_back(name);
+    host.files.removeEach(flags);
 }
 
 } // namespace ksweep

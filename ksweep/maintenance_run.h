@@ -11,6 +11,7 @@
 #include "common/records.h"
 #include "ksweep/area_facts.h"
 #include "ksweep/area_table.h"
+#include "ksweep/owner_calls.h"
 #include "platform/host.h"
 
 namespace ksweep {
@@ -32,6 +33,8 @@ public:
 
     // The night.
     void runAreaPass();
+    // In use and not protected: given to the rules.
+    bool isEligible(int area) const;
     void sweepBusyFlags();
 
     // The ageing rules, on currentArea.
@@ -66,6 +69,8 @@ public:
     common::MaintSettings settings;
     int currentArea = 1;
     bool maxAgeReason = false;
+    // The owners' last calls, from one pass over user.dat.
+    OwnerCalls ownerCalls;
 
     // --- Reasons, warnings and the dry run's facts (command-line work) ---
     // Warnings for standard error, given to common::runProgram.

@@ -6,8 +6,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// --- Identity (performance work) ---
+// What tells one state of a file from another without reading it: which
+// file it is (device, inode), its size and its modification and change
+// times. While the identity stays the same the content is taken as
+// unchanged, to the resolution of the file system's times.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const FileIdentity &) const = default;
+};
+// --- end identity ---
 
 // An open file of the door's directory. Every call reports whether it
 // worked; callers decide what a failure means for their operation.
@@ -37,6 +54,21 @@ public:
     // failed append back off the file.
     virtual bool truncate(std::int64_t size) = 0;
     // --- end appends and cutting back ---
+
+    // --- Identity and early write-back (performance work) ---
+    // The file's identity now; empty when it cannot be told, and then
+    // nothing read from the file earlier may be reused.
+    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+    // Starts writing `length` bytes from `offset` to the disk without
+    // waiting for them, so that the sync at the end has little left to do.
+    // False when the system reports that written data was lost.
+    virtual bool startWriteBack(std::int64_t offset, std::int64_t length)
+    {
+        (void)offset;
+        (void)length;
+        return true;
+    }
+    // --- end identity and early write-back ---
 };
 
 // --- Failure reasons (command-line work) ---
@@ -97,6 +129,17 @@ public:
     // The directory's absolute path, for messages to the sysop.
     virtual std::string location() const { return "."; }
     // --- end of failure reasons and previews ---
+
+    // --- Sweeping (performance work) ---
+    // Removes each of `names` that exists, in the order given, each by
+    // remove()'s letter-case rule; every outcome is ignored. A directory
+    // that can list its names once does so instead of looking up each.
+    virtual void removeEach(const std::vector<std::string> &names)
+    {
+        for (const std::string &name : names)
+            remove(name);
+    }
+    // --- end sweeping ---
 };
 
 } // namespace platform

@@ -1,11 +1,14 @@
 #include "platform/posix_directory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/posix_file.h"
 
@@ -246,5 +249,41 @@ std::string PosixDirectory::location() const
 }
 
 // --- end of previews and messages ---
+
+// --- Sweeping (performance work) ---
+
+void PosixDirectory::removeEach(const std::vector<std::string> &names)
+{
+    DIR *dir = ::opendir(folder_.c_str());
+    if (dir == nullptr) {
+        // A folder that cannot be listed may still let its files go.
+        Directory::removeEach(names);
+        return;
+    }
+    // Every entry under its lower-case form, its spellings in byte order:
+    // the lookup remove() makes, for all the names from one listing.
+    std::map<std::string, std::vector<std::string>> spellings;
+    while (const dirent *entry = ::readdir(dir))
+        spellings[lowered(entry->d_name)].push_back(entry->d_name);
+    ::closedir(dir);
+    for (auto &[key, found] : spellings)
+        std::sort(found.begin(), found.end());
+
+    for (const std::string &name : names) {
+        const std::string wanted = lowered(name);
+        const auto it = spellings.find(wanted);
+        if (wanted.empty() || it == spellings.end() || it->second.empty())
+            continue;
+        std::vector<std::string> &found = it->second;
+        // The lower-case name itself first, else the first in byte order.
+        auto chosen = std::find(found.begin(), found.end(), wanted);
+        if (chosen == found.end())
+            chosen = found.begin();
+        if (::unlink(pathOf(*chosen).c_str()) == 0)
+            found.erase(chosen);
+    }
+}
+
+// --- end sweeping ---
 
 } // namespace platform

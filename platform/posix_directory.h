@@ -34,6 +34,10 @@ public:
     std::string location() const override;
     // --- end of previews and messages ---
 
+    // --- Sweeping (performance work) ---
+    void removeEach(const std::vector<std::string> &names) override;
+    // --- end sweeping ---
+
 private:
     std::string pathOf(const std::string &name) const;
     // Makes a file the programs created belong to the directory's owner

@@ -1,6 +1,7 @@
 #include "platform/posix_file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,37 @@ bool PosixFile::truncate(std::int64_t size)
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         if (errno != EINTR)
             return false;
+    return true;
+}
+
+std::optional<FileIdentity> PosixFile::identity()
+{
+    struct stat status {};
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+        return std::nullopt;
+    constexpr std::int64_t perSecond = 1000000000;
+    FileIdentity out;
+    out.device = static_cast<std::uint64_t>(status.st_dev);
+    out.inode = static_cast<std::uint64_t>(status.st_ino);
+    out.size = static_cast<std::int64_t>(status.st_size);
+    out.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec;
+    out.changedNanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_sec) * perSecond + status.st_ctim.tv_nsec;
+    return out;
+}
+
+bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
+{
+    if (fd_ < 0 || offset < 0 || length < 0)
+        return false;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only starts the writing; the sync at the end still waits for it all.
+    while (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system that cannot do it leaves the work to the sync.
+        return errno != EIO && errno != ENOSPC;
+    }
+#endif
     return true;
 }
 

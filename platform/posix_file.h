@@ -20,6 +20,8 @@ public:
     bool close() override;
     bool append(std::string_view bytes) override;
     bool truncate(std::int64_t size) override;
+    std::optional<FileIdentity> identity() override;
+    bool startWriteBack(std::int64_t offset, std::int64_t length) override;
 
 private:
     int fd_;

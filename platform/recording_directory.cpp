@@ -78,6 +78,19 @@ public:
         return ok;
     }
 
+    // --- Identity and early write-back (performance work) ---
+    std::optional<FileIdentity> identity() override { return inner_->identity(); }
+
+    bool startWriteBack(std::int64_t offset, std::int64_t length) override
+    {
+        errno = 0;
+        const bool ok = inner_->startWriteBack(offset, length);
+        if (!ok)
+            dir_.note("write", name_, errno);
+        return ok;
+    }
+    // --- end identity and early write-back ---
+
     // A failed close of a file that was only read loses nothing.
     bool close() override
     {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/directory.h"
 
@@ -27,6 +28,10 @@ public:
     std::optional<FileFailure> lastFailure() const override { return last_; }
     bool couldChange(std::string_view name) override { return inner_.couldChange(name); }
     std::string location() const override { return inner_.location(); }
+
+    // --- Sweeping (performance work) ---
+    void removeEach(const std::vector<std::string> &names) override { inner_.removeEach(names); }
+    // --- end sweeping ---
 
     // `error` 0 stands for an error the system did not name.
     void note(std::string operation, std::string_view name, int error);

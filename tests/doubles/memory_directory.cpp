@@ -69,8 +69,23 @@ public:
         if (size < 0)
             return false;
         entry_->data.resize(static_cast<std::size_t>(size), '\0');
+        ++entry_->changes;
         return true;
     }
+
+    // --- Identity and early write-back (performance work) ---
+    std::optional<platform::FileIdentity> identity() override
+    {
+        platform::FileIdentity out;
+        out.inode = entry_->serial;
+        out.size = static_cast<std::int64_t>(entry_->data.size());
+        out.modifiedNanoseconds = static_cast<std::int64_t>(entry_->changes);
+        out.changedNanoseconds = out.modifiedNanoseconds;
+        return out;
+    }
+    // Nothing to start: the double's disk is the sync.
+    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
+    // --- end identity and early write-back ---
 
     bool sync() override
     {
@@ -99,6 +114,7 @@ private:
         if (data.size() < end)
             data.resize(end, '\0');
         std::memcpy(data.data() + offset, stored.data(), stored.size());
+        ++entry_->changes;
         return !part;
     }
 
@@ -147,8 +163,11 @@ void MemoryDirectory::failOn(Op op, const std::string &name, int skip, int times
 
 void MemoryDirectory::loseUnflushed()
 {
-    for (auto &[name, entry] : entries_)
+    for (auto &[name, entry] : entries_) {
+        if (entry->data != entry->durable)
+            ++entry->changes;
         entry->data = entry->durable;
+    }
 }
 
 bool MemoryDirectory::fails(Op op, const std::string &name)
@@ -344,5 +363,16 @@ bool MemoryDirectory::couldChange(std::string_view name)
 }
 
 // --- end of failure reasons and previews ---
+
+// --- Sweeping (performance work) ---
+
+void MemoryDirectory::removeEach(const std::vector<std::string> &names)
+{
+    for (const std::string &name : names)
+        if (resolve(name))
+            remove(name);
+}
+
+// --- end sweeping ---
 
 } // namespace testing_doubles

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,14 @@ public:
         std::string data;
         std::string durable; // what survives a power loss: the last sync
         Kind kind = Kind::regular;
+
+        // --- Identity (performance work) ---
+        // Which file this is, and how many times its bytes have changed:
+        // the double's inode and times.
+        inline static std::uint64_t lastSerial = 0;
+        std::uint64_t serial = ++lastSerial;
+        std::uint64_t changes = 0;
+        // --- end identity ---
     };
 
     // Contents, by exact name; put() makes them durable.
@@ -90,6 +99,12 @@ public:
     bool couldChange(std::string_view name) override;
     std::string location() const override { return "/memory/door"; }
     // --- end of failure reasons and previews ---
+
+    // --- Sweeping (performance work) ---
+    // As one listing: a name that does not exist costs no operation; each
+    // that does is removed through remove(), which a fault can fail.
+    void removeEach(const std::vector<std::string> &names) override;
+    // --- end sweeping ---
 
 private:
     struct Fault {

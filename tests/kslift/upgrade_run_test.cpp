@@ -182,13 +182,16 @@ TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
         int skip;
     };
     const Case cases[] = {
-        {Op::create, "user.cpy", 0}, {Op::write, "user.cpy", 1},  {Op::sync, "user.cpy", 0},
-        {Op::close, "user.cpy", 0},  {Op::rename, "user.cpy", 0}, {Op::read, "user.dat", 2},
-        {Op::size, "user.dat", 0},   {Op::create, "main.cpy", 0}, {Op::write, "main.cpy", 9},
+        // Records are read and written a block at a time: each of these
+        // small files is one read and one write, and main.cpy's second
+        // write is the block of the eight vacant areas.
+        {Op::create, "user.cpy", 0}, {Op::write, "user.cpy", 0},  {Op::sync, "user.cpy", 0},
+        {Op::close, "user.cpy", 0},  {Op::rename, "user.cpy", 0}, {Op::read, "user.dat", 0},
+        {Op::size, "user.dat", 0},   {Op::create, "main.cpy", 0}, {Op::write, "main.cpy", 1},
         {Op::sync, "main.cpy", 0},   {Op::close, "main.cpy", 0},  {Op::rename, "main.cpy", 0},
-        {Op::read, "main.dat", 3},   {Op::create, "msgb.tmp", 0}, {Op::write, "msgb.tmp", 2},
+        {Op::read, "main.dat", 0},   {Op::create, "msgb.tmp", 0}, {Op::write, "msgb.tmp", 0},
         {Op::sync, "msgb.tmp", 0},   {Op::close, "msgb.tmp", 0},  {Op::rename, "msgb.tmp", 0},
-        {Op::read, "msgb.dat", 1},   {Op::open, "msgb.dat", 0},   {Op::size, "msgb.dat", 0},
+        {Op::read, "msgb.dat", 0},   {Op::open, "msgb.dat", 0},   {Op::size, "msgb.dat", 0},
     };
     const char *opNames[] = {"open", "create", "size", "read", "write", "sync", "close", "remove", "rename"};
     for (const Case &c : cases) {

@@ -27,6 +27,14 @@ std::vector<std::string> sweptNames()
     return names;
 }
 
+std::string upperCased(std::string name)
+{
+    for (char &c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
 // Every file operation of a run, in order.
 struct OperationLog {
     std::vector<std::pair<Op, std::string>> operations;
@@ -97,9 +105,10 @@ TEST(RunMaintenance, TheNightRunsItsStepsInOrder)
     door.user("Someone", today);
     TestHost t;
     door.writeTo(t.files);
-    t.files.put("node.3", "");
-    t.files.put("c.bsy", "");
-    t.files.put("BULLETIN.BSY", "");
+    // Every flag there, some in upper case: each is deleted in the sweep's
+    // order, by the name the program uses.
+    for (const std::string &name : sweptNames())
+        t.files.put(name == "c.bsy" || name == "bulletin.bsy" ? upperCased(name) : name, "");
     t.files.failOn(Op::remove, "node.3"); // a failed deletion changes nothing
     bool breakOffFirst = false;
     OperationLog log(t);

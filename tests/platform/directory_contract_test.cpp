@@ -296,6 +296,49 @@ TYPED_TEST(DirectoryContract, TruncateCutsAFailedTailBackOff)
     EXPECT_EQ(this->folder.get("msgc.dat"), "record one|next");
 }
 
+// --- Sweeping, identity and early write-back (performance work) ---
+
+// One listing serves the whole list: the lower-case name first, else the
+// first spelling in byte order, one file a name, missing names skipped.
+TYPED_TEST(DirectoryContract, RemoveEachTakesTheFilesRemoveWouldTake)
+{
+    for (const char *name : {"NODE.1", "Node.1", "node.2", "NODE.2", "C.BSY", "keep.dat"})
+        this->folder.put(name, "");
+    this->dir().removeEach({"node.1", "node.2", "node.3", "c.bsy", "port.bsy"});
+    EXPECT_EQ(this->folder.names(), (Names{"NODE.2", "Node.1", "keep.dat"}));
+    this->dir().removeEach({"node.1", "node.2"});
+    EXPECT_EQ(this->folder.names(), Names{"keep.dat"});
+}
+
+TYPED_TEST(DirectoryContract, IdentityHoldsWhileTheFileStaysAsItWas)
+{
+    this->folder.put("user.dat", "abc");
+    this->folder.put("user.cpy", "xyz");
+    auto first = this->dir().openExisting("user.dat");
+    auto again = this->dir().openExisting("user.dat");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(again, nullptr);
+    const auto before = first->identity();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(again->identity(), before);
+
+    EXPECT_TRUE(again->writeAt(3, "d"));
+    EXPECT_TRUE(again->startWriteBack(0, 4));
+    EXPECT_TRUE(common::finishWritten(*again));
+    const auto grown = first->identity();
+    EXPECT_NE(grown, before);
+
+    // Another file in its place, of the same size.
+    first->close();
+    this->folder.put("user.cpy", "wxyz");
+    EXPECT_TRUE(this->dir().replace("user.cpy", "user.dat"));
+    auto replaced = this->dir().openExisting("user.dat");
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced->identity(), grown);
+}
+
+// --- end sweeping, identity and early write-back ---
+
 // The in-memory directory alone can tear a write, as a disk that fills up
 // part-way through it does.
 TEST(MemoryDirectory, AWriteFailedPartWayLeavesOnlyItsFirstBytes)

@@ -1,0 +1,111 @@
+#include "ksweep/owner_calls.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "common/records.h"
+
+namespace ksweep {
+
+namespace {
+
+constexpr std::size_t recordSize = common::UserRecord::size;
+// About 64 KiB a read: few calls, a buffer that stays in the cache.
+constexpr std::int64_t recordsPerBlock = 624;
+
+// Where the two texts lie in a UserRecord.
+constexpr std::size_t displayNameAt = 31;
+constexpr std::size_t lastCallAt = 66;
+
+// A CountedText's length as its decoder reads it.
+std::size_t lengthAt(const char *record, std::size_t at, std::size_t capacity)
+{
+    return std::min<std::size_t>(static_cast<unsigned char>(record[at]), capacity);
+}
+
+// The owners by the length of their names, so that a record is compared
+// only with the owners whose names are as long as its own.
+class OwnersByLength {
+public:
+    explicit OwnersByLength(const std::vector<OwnerName> &owners) : owners_(owners)
+    {
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            byLength_.at(owners[i].length()).push_back(i);
+    }
+
+    // The owner whose name the record carries, or owners.size().
+    std::size_t matching(const char *record) const
+    {
+        const std::size_t length = lengthAt(record, displayNameAt, OwnerName::capacity);
+        const char *name = record + displayNameAt + 1;
+        for (const std::size_t i : byLength_[length])
+            if (std::memcmp(owners_[i].view().data(), name, length) == 0)
+                return i;
+        return owners_.size();
+    }
+
+private:
+    const std::vector<OwnerName> &owners_;
+    std::array<std::vector<std::size_t>, OwnerName::capacity + 1> byLength_;
+};
+
+} // namespace
+
+std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std::int64_t lastUserIndex,
+                                                     const std::vector<OwnerName> &owners)
+{
+    std::vector<OwnerCall> calls(owners.size());
+    const OwnersByLength byLength(owners);
+    const std::string emptyRecord(recordSize, '\0');
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(recordsPerBlock) * recordSize);
+    const std::int64_t count = lastUserIndex + 1;
+    for (std::int64_t first = 0; first < count; first += recordsPerBlock) {
+        const std::int64_t records = std::min(recordsPerBlock, count - first);
+        const std::int64_t got = users.readAt(first * static_cast<std::int64_t>(recordSize), block.get(),
+                                              static_cast<std::size_t>(records) * recordSize);
+        if (got < 0)
+            return std::nullopt;
+        const std::int64_t whole = got / static_cast<std::int64_t>(recordSize);
+        for (std::int64_t r = 0; r < records; ++r) {
+            const char *record =
+                r < whole ? block.get() + r * static_cast<std::int64_t>(recordSize) : emptyRecord.data();
+            const std::size_t owner = byLength.matching(record);
+            if (owner == owners.size())
+                continue;
+            calls[owner].found = true;
+            calls[owner].lastCall.assign(record + lastCallAt + 1, lengthAt(record, lastCallAt, 6));
+        }
+    }
+    return calls;
+}
+
+std::optional<OwnerCall> OwnerCalls::lookUp(platform::File &users, std::int64_t lastUserIndex, const OwnerName &owner,
+                                            std::vector<OwnerName> owners)
+{
+    // Taken before the pass: a change while it reads shows next time.
+    const auto identity = users.identity();
+    auto known = std::find(owners_.begin(), owners_.end(), owner);
+    if (!identity || identity != identity_ || lastUserIndex != lastUserIndex_ || known == owners_.end()) {
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+        std::vector<OwnerName> distinct;
+        for (const OwnerName &name : owners)
+            if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
+                distinct.push_back(name);
+        auto calls = scanOwnerCalls(users, lastUserIndex, distinct);
+        identity_.reset();
+        if (!calls)
+            return std::nullopt;
+        ++passes_;
+        identity_ = identity;
+        lastUserIndex_ = lastUserIndex;
+        owners_ = std::move(distinct);
+        calls_ = std::move(*calls);
+        known = std::find(owners_.begin(), owners_.end(), owner);
+    }
+    return calls_.at(static_cast<std::size_t>(known - owners_.begin()));
+}
+
+} // namespace ksweep

@@ -1,0 +1,211 @@
+// The conversion loop as it runs: records converted as bytes, exactly as
+// decoding, converting and encoding them gives, read and written a block
+// at a time, with the disk started on what is written as it goes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kslift/record_conversion.h"
+#include "tests/kslift/previous_files.h"
+#include "tests/kslift/upgrade_test_support.h"
+
+using testing_doubles::MemoryDirectory;
+using testing_doubles::Op;
+using namespace previous_files;
+
+namespace {
+
+// Bytes that stress the conversion: length bytes around and past each
+// capacity, blanks and lower-case letters, junk past every length.
+std::string randomRecord(std::mt19937 &random, std::size_t size)
+{
+    const std::string alphabet = "  aZz{\xE9\x82";
+    std::string bytes(size, '\0');
+    for (char &c : bytes)
+        c = random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+    for (const std::size_t at : {0u, 31u, 66u, 49u, 125u, 1113u})
+        if (at < size && random() % 2 == 0)
+            bytes[at] = static_cast<char>(random() % 40);
+    return bytes;
+}
+
+template <typename Old, typename Convert> std::string byDecoding(const std::string &old, Convert convert)
+{
+    return convert(Old::decode(old)).encode();
+}
+
+std::string asBytes(const kslift::RecordConversion &conversion, const std::string &old)
+{
+    std::string out(conversion.currentSize, '\x55');
+    conversion.convert(old.data(), out.data());
+    return out;
+}
+
+} // namespace
+
+TEST(ByteConversion, GivesWhatDecodingConvertingAndEncodingGives)
+{
+    std::mt19937 random(20);
+    for (int n = 0; n < 3000; ++n) {
+        const std::string user = randomRecord(random, kslift::UserRecordV1::size);
+        ASSERT_EQ(asBytes(kslift::userConversion, user),
+                  (byDecoding<kslift::UserRecordV1>(user, kslift::convertUserRecord)))
+            << n;
+        const std::string area = randomRecord(random, kslift::AreaRecordV1::size);
+        ASSERT_EQ(asBytes(kslift::areaConversion, area),
+                  (byDecoding<kslift::AreaRecordV1>(area, kslift::convertAreaRecord)))
+            << n;
+        const std::string message = randomRecord(random, kslift::MessageRecordV1::size);
+        ASSERT_EQ(asBytes(kslift::messageConversion, message),
+                  (byDecoding<kslift::MessageRecordV1>(message, kslift::convertMessageRecord)))
+            << n;
+    }
+}
+
+namespace {
+
+// A source of whole blocks and a cut record, converted into msga.tmp.
+struct BlockRun {
+    MemoryDirectory files;
+    std::string source = messages(1500) + std::string(700, 'm');
+    std::vector<std::int64_t> told;
+
+    BlockRun() { files.put("msga.dat", source); }
+
+    bool convert(std::int64_t count)
+    {
+        auto base = files.openExisting("msga.dat");
+        kslift::ReplacementFile copy(files, "msga.tmp", "msga.dat");
+        EXPECT_TRUE(copy.create());
+        const bool ok = kslift::convertRecords(*base, copy, count, kslift::messageConversion,
+                                               [&](std::int64_t index) { told.push_back(index); });
+        if (ok) {
+            EXPECT_TRUE(copy.commit());
+        }
+        return ok;
+    }
+};
+
+std::vector<std::int64_t> upTo(std::int64_t count)
+{
+    std::vector<std::int64_t> out;
+    for (std::int64_t i = 0; i < count; ++i)
+        out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+TEST(BlockConversion, EveryRecordIsToldAndConvertedOverSeveralBlocks)
+{
+    BlockRun run;
+    int reads = 0;
+    run.files.beforeOperation = [&](Op op, const std::string &) { reads += op == Op::read; };
+    ASSERT_TRUE(run.convert(1500));
+    EXPECT_EQ(run.told, upTo(1500));
+    EXPECT_TRUE(sameBytes(run.files.get("msga.dat"), upgrade_test::convertedMessages(run.source)));
+    EXPECT_GT(reads, 1);
+    EXPECT_LT(reads, 10);
+
+    // Records counted that the file no longer holds, the cut one among
+    // them, convert as records of zero bytes.
+    BlockRun shrunk;
+    ASSERT_TRUE(shrunk.convert(1503));
+    const std::string zero = kslift::convertMessageRecord(kslift::MessageRecordV1::decode("")).encode();
+    EXPECT_TRUE(
+        sameBytes(shrunk.files.get("msga.dat"), upgrade_test::convertedMessages(messages(1500)) + zero + zero + zero));
+}
+
+TEST(BlockConversion, AFailedReadOrWriteOfAnyBlockDiscardsTheCopy)
+{
+    for (const Op op : {Op::read, Op::write})
+        for (const int skip : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(op == Op::read ? "read " : "write ") + std::to_string(skip));
+            BlockRun run;
+            run.files.failOn(op, op == Op::read ? "msga.dat" : "msga.tmp", skip, 1);
+            EXPECT_FALSE(run.convert(1500));
+            EXPECT_FALSE(run.files.has("msga.tmp"));
+            EXPECT_EQ(run.files.get("msga.dat"), run.source);
+            // Told up to the block that failed, and never past the last.
+            ASSERT_FALSE(run.told.empty());
+            EXPECT_LT(run.told.back(), 1500);
+            EXPECT_EQ(run.told, upTo(run.told.back() + 1));
+        }
+}
+
+namespace {
+
+// Forwards to a MemoryDirectory; notes where the disk was started on the
+// files it creates.
+class WriteBackLog : public platform::Directory {
+public:
+    explicit WriteBackLog(MemoryDirectory &inner) : inner_(inner) {}
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+
+    std::unique_ptr<platform::File> createTruncated(std::string_view name) override
+    {
+        auto file = inner_.createTruncated(name);
+        return file ? std::make_unique<Logged>(*this, std::move(file)) : nullptr;
+    }
+    std::unique_ptr<platform::File> openExisting(std::string_view name) override { return inner_.openExisting(name); }
+    std::unique_ptr<platform::File> createNew(std::string_view name) override { return inner_.createNew(name); }
+    bool exists(std::string_view name) override { return inner_.exists(name); }
+    bool remove(std::string_view name) override { return inner_.remove(name); }
+    bool replace(std::string_view from, std::string_view to) override { return inner_.replace(from, to); }
+    std::unique_ptr<platform::File> openAppend(std::string_view name) override { return inner_.openAppend(name); }
+    std::unique_ptr<platform::File> createAppend(std::string_view name) override { return inner_.createAppend(name); }
+
+private:
+    class Logged : public platform::File {
+    public:
+        Logged(WriteBackLog &log, std::unique_ptr<platform::File> inner) : log_(log), inner_(std::move(inner)) {}
+        std::int64_t size() override { return inner_->size(); }
+        std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
+        {
+            return inner_->readAt(offset, buffer, length);
+        }
+        bool writeAt(std::int64_t offset, std::string_view bytes) override { return inner_->writeAt(offset, bytes); }
+        bool sync() override { return inner_->sync(); }
+        bool close() override { return inner_->close(); }
+        bool append(std::string_view bytes) override { return inner_->append(bytes); }
+        bool truncate(std::int64_t size) override { return inner_->truncate(size); }
+        bool startWriteBack(std::int64_t offset, std::int64_t length) override
+        {
+            log_.ranges.emplace_back(offset, length);
+            return inner_->startWriteBack(offset, length);
+        }
+
+    private:
+        WriteBackLog &log_;
+        std::unique_ptr<platform::File> inner_;
+    };
+
+    MemoryDirectory &inner_;
+};
+
+} // namespace
+
+TEST(BlockConversion, TheDiskIsStartedOnEveryFewMegabytesWritten)
+{
+    MemoryDirectory files;
+    const int count = 20000; // 24.4 MB converted
+    files.put("msga.dat", messages(count));
+    WriteBackLog log(files);
+    auto base = files.openExisting("msga.dat");
+    kslift::ReplacementFile copy(log, "msga.tmp", "msga.dat");
+    ASSERT_TRUE(copy.create());
+    ASSERT_TRUE(kslift::convertRecords(*base, copy, count, kslift::messageConversion));
+    ASSERT_TRUE(copy.commit());
+
+    // From the start, one range after the other, each of at least 8 MiB.
+    ASSERT_EQ(log.ranges.size(), 2u);
+    std::int64_t next = 0;
+    for (const auto &[offset, length] : log.ranges) {
+        EXPECT_EQ(offset, next);
+        EXPECT_GE(length, 8 * 1024 * 1024);
+        next = offset + length;
+    }
+    EXPECT_LE(next, static_cast<std::int64_t>(count) * 1220);
+}
