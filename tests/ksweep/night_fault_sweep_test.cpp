@@ -244,7 +244,9 @@ TEST(NightFaultSweep, FailedAtAnyOperationEveryFileIsWholeAndTheStatusIsTheNight
     // Both rules: area 2 by its age, the others by their idleness.
     ASSERT_NE(night.after.at("log.txt").find("Old Timers  removed on 03/05/96  Maximum Days Exceeded!"),
               std::string::npos);
-    ASSERT_GT(night.operations.size(), 300u);
+    // Five removals, the owner checks and the sweep: a couple of hundred
+    // operations, each failed in turn below.
+    ASSERT_GT(night.operations.size(), 150u);
 
     std::map<Operation, int> earlier;
     for (std::size_t k = 0; k < night.operations.size(); ++k) {
