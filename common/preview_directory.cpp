@@ -4,18 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/letter_case.h"
+
 namespace common {
 
-namespace {
+using platform::lowered;
 
-std::string lowered(std::string_view name)
-{
-    std::string out(name);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+namespace {
 
 // The whole of an open real file; false on a read error.
 bool readWhole(platform::File &file, std::string &out)

@@ -10,34 +10,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "platform/posix_file.h"
 
 namespace platform {
 
 namespace {
-
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view name)
-{
-    std::string out(name);
-    for (char &c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 // Any kind of entry counts, a dangling link too: nothing may be created
 // over it.

@@ -1,4 +1,5 @@
 #include "platform/posix_file.h"
+#include "platform/posix_write_all.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,19 +68,7 @@ bool PosixFile::append(std::string_view bytes)
         return false;
     // Each write(2) under O_APPEND lands wholly at the end of the moment; only
     // a short write (a full disk) leaves the rest for the next round.
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeAllTo(fd_, bytes);
 }
 
 bool PosixFile::truncate(std::int64_t size)

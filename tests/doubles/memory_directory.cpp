@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/letter_case.h"
+
 namespace testing_doubles {
 
-namespace {
+using platform::lowered;
 
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+namespace {
 
 class MemoryFile : public platform::File {
 public:

@@ -2,20 +2,11 @@
 
 #include <string>
 
+#include "platform/letter_case.h"
+
 namespace ksdump {
 
-namespace {
-
-std::string lowered(std::string_view name)
-{
-    std::string out(name);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-} // namespace
+using platform::lowered;
 
 std::optional<FileKind> kindOf(std::string_view fileName)
 {
