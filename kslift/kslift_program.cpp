@@ -43,33 +43,14 @@ constexpr const char *usageText[] = {
 } // namespace
 
 int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                  const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal)
 {
-    common::ProgramMessages messages{"KSLIFT20", {}};
-    switch (common::readLongOption(firstArgument, false)) {
-    case common::LongOption::help:
-        return common::runProgram(host, messages, [&] {
-            for (const char *text : usageText) {
-                host.console.write(text);
-                host.console.lineEnd();
-            }
-        });
-    case common::LongOption::version:
-        return common::runProgram(host, messages, [&] {
-            host.console.write("KSLIFT20 " + std::string(version));
-            host.console.lineEnd();
-        });
-    case common::LongOption::unknown:
-    case common::LongOption::dryRun:
-        return common::runProgram(host, messages, [&] {
-            common::endProgram(common::usageStatus, common::unknownOptionLine("KSLIFT20", firstArgument));
-        });
-    case common::LongOption::none:
-        break;
-    }
-    if (refusal)
-        return common::runProgram(host, messages, [&] { common::endProgram(1, "KSLIFT20: " + *refusal); });
+    const common::LongOption option = common::readLongOption(firstArgument, false);
+    if (const auto status =
+            common::answerBeforeRun(host, {"KSLIFT20", usageText, version}, option, firstArgument, refusal))
+        return *status;
     UpgradeRun run(host);
+    common::ProgramMessages messages{"KSLIFT20", {}};
     return common::runProgram(host, messages, [&] { run.run(); });
 }
 

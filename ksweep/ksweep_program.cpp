@@ -54,14 +54,6 @@ constexpr const char *usageText[] = {
     "See the manual page KSWEEP20(1).",
 };
 
-void showUsage(platform::Console &console)
-{
-    for (const char *text : usageText) {
-        console.write(text);
-        console.lineEnd();
-    }
-}
-
 // The night over a directory that keeps every change in memory, then the
 // report of what it found and would have changed.
 int runDryRun(platform::Host &host)
@@ -84,28 +76,13 @@ int runDryRun(platform::Host &host)
 } // namespace
 
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                  const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal)
 {
-    common::ProgramMessages messages{"KSWEEP20", {}};
-    switch (common::readLongOption(firstArgument, true)) {
-    case common::LongOption::help:
-        return common::runProgram(host, messages, [&] { showUsage(host.console); });
-    case common::LongOption::version:
-        return common::runProgram(host, messages, [&] {
-            host.console.write("KSWEEP20 " + std::string(version));
-            host.console.lineEnd();
-        });
-    case common::LongOption::unknown:
-        return common::runProgram(host, messages, [&] {
-            common::endProgram(common::usageStatus, common::unknownOptionLine("KSWEEP20", firstArgument));
-        });
-    case common::LongOption::dryRun:
-    case common::LongOption::none:
-        break;
-    }
-    if (refusal)
-        return common::runProgram(host, messages, [&] { common::endProgram(1, "KSWEEP20: " + *refusal); });
-    if (common::readLongOption(firstArgument, true) == common::LongOption::dryRun)
+    const common::LongOption option = common::readLongOption(firstArgument, true);
+    if (const auto status =
+            common::answerBeforeRun(host, {"KSWEEP20", usageText, version}, option, firstArgument, refusal))
+        return *status;
+    if (option == common::LongOption::dryRun)
         return runDryRun(host);
     MaintenanceRun run(host);
     return common::runProgram(host, run.messages, [&] { run.runMaintenance(firstArgument); });
