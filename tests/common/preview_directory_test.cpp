@@ -14,14 +14,6 @@ using testing_doubles::Op;
 
 namespace {
 
-std::map<std::string, std::string> contents(const MemoryDirectory &dir)
-{
-    std::map<std::string, std::string> out;
-    for (const auto &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
 std::string readAll(platform::Directory &dir, const std::string &name)
 {
     auto file = dir.openExisting(name);
@@ -44,7 +36,7 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     real.put("log.txt", "old\r\n");
     real.put("node.1", "");
     real.put("user.cpy", "temporary");
-    const auto before = contents(real);
+    const auto before = real.contents();
 
     common::PreviewDirectory preview(real);
     {
@@ -78,7 +70,7 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     EXPECT_EQ(errno, ENOENT);
 
     // ...while no byte of the real directory has changed.
-    EXPECT_EQ(contents(real), before);
+    EXPECT_EQ(real.contents(), before);
     const auto changes = preview.changes();
     EXPECT_EQ(changes.changed, (Names{"log.txt", "main.dat"}));
     EXPECT_EQ(changes.created, (Names{"main2.dat", "user.dat"}));

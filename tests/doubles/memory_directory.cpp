@@ -143,6 +143,15 @@ std::optional<std::string> MemoryDirectory::get(const std::string &name) const
     return it->second->data;
 }
 
+std::map<std::string, std::string> MemoryDirectory::contents() const
+{
+    std::map<std::string, std::string> out;
+    for (const std::string &name : names())
+        if (auto bytes = get(name))
+            out[name] = *bytes;
+    return out;
+}
+
 std::vector<std::string> MemoryDirectory::names() const
 {
     std::vector<std::string> out;
@@ -208,7 +217,7 @@ std::unique_ptr<platform::File> MemoryDirectory::openEntry(const std::string &na
     return std::make_unique<MemoryFile>(*this, name, std::move(entry), appending);
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view name)
+std::unique_ptr<platform::File> MemoryDirectory::openStored(std::string_view name, bool appending)
 {
     const std::string asked(name);
     if (fails(Op::open, asked))
@@ -216,10 +225,10 @@ std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view n
     auto stored = resolve(name);
     if (!stored || !isRegular(*entries_[*stored]))
         return nullptr;
-    return openEntry(asked, entries_[*stored]);
+    return openEntry(asked, entries_[*stored], appending);
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::createNew(std::string_view name)
+std::unique_ptr<platform::File> MemoryDirectory::createMissing(std::string_view name, bool appending)
 {
     const std::string asked(name);
     if (fails(Op::create, asked))
@@ -228,7 +237,17 @@ std::unique_ptr<platform::File> MemoryDirectory::createNew(std::string_view name
         return nullptr;
     auto entry = std::make_shared<Entry>();
     entries_[lowered(name)] = entry;
-    return openEntry(asked, entry);
+    return openEntry(asked, entry, appending);
+}
+
+std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view name)
+{
+    return openStored(name, false);
+}
+
+std::unique_ptr<platform::File> MemoryDirectory::createNew(std::string_view name)
+{
+    return createMissing(name, false);
 }
 
 std::unique_ptr<platform::File> MemoryDirectory::createTruncated(std::string_view name)
@@ -284,25 +303,12 @@ bool MemoryDirectory::replace(std::string_view from, std::string_view to)
 
 std::unique_ptr<platform::File> MemoryDirectory::openAppend(std::string_view name)
 {
-    const std::string asked(name);
-    if (fails(Op::open, asked))
-        return nullptr;
-    auto stored = resolve(name);
-    if (!stored || !isRegular(*entries_[*stored]))
-        return nullptr;
-    return openEntry(asked, entries_[*stored], true);
+    return openStored(name, true);
 }
 
 std::unique_ptr<platform::File> MemoryDirectory::createAppend(std::string_view name)
 {
-    const std::string asked(name);
-    if (fails(Op::create, asked))
-        return nullptr;
-    if (resolve(name))
-        return nullptr;
-    auto entry = std::make_shared<Entry>();
-    entries_[lowered(name)] = entry;
-    return openEntry(asked, entry, true);
+    return createMissing(name, true);
 }
 
 void MemoryDirectory::putSpecial(const std::string &name, Kind kind)

@@ -45,6 +45,8 @@ public:
     std::optional<std::string> get(const std::string &name) const;
     bool has(const std::string &name) const { return entries_.count(name) != 0; }
     std::vector<std::string> names() const;
+    // Every file's bytes by name; entries that are not regular files left out.
+    std::map<std::string, std::string> contents() const;
     void erase(const std::string &name) { entries_.erase(name); }
 
     // Makes `op` on the file `name` (as the program names it, lower case)
@@ -118,6 +120,9 @@ private:
     // name in byte order that differs from it only in letter case.
     std::optional<std::string> resolve(std::string_view name) const;
     std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry);
+    // The opens and creates of both kinds: at any place, or appending.
+    std::unique_ptr<platform::File> openStored(std::string_view name, bool appending);
+    std::unique_ptr<platform::File> createMissing(std::string_view name, bool appending);
 
     // --- torn writes and appends ---
     struct PartialWrite {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/sample_night.h"
 #include "tools/layout/door_layout.h"
 
 namespace {
@@ -23,40 +24,12 @@ using Files = std::map<std::string, std::string>;
 
 const std::string nightTime = "@1996-03-05 14:07:00";
 
-const std::string nightOutput = "Kestle Maintenance Utility v2.0\n"
-                                "Nightly area upkeep for the Kestle door\n"
-                                "\n"
-                                "Removing Chat Corner...  \n"
-                                "Removing Retro Gaming...  \n"
-                                "Removing Garden Path...  \n"
-                                "Removing Night Sky...  \n"
-                                "Done...\n"
-                                "\n";
-
 const std::string header = [] {
     std::string text = "\nKestle Maintenance Utility v2.0\n";
     for (int i = 0; i < 32; ++i)
         text += "\u2500";
     return text + "\n";
 }();
-
-Files contents(const e2e::TempDir &dir)
-{
-    Files out;
-    for (const auto &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
-// The sample door with the age limit at 60 days: a night of 5 March 1996
-// frees one area by its age and three for inactivity.
-void writeNightDoor(const e2e::TempDir &dir)
-{
-    door_layout::writeSampleDoor(dir.path());
-    std::string settings = *dir.get("maint.dat");
-    settings[18] = 60; // maxDays
-    dir.put("maint.dat", settings);
-}
 
 e2e::RunResult ksweep(const e2e::TempDir &dir, const std::vector<std::string> &arguments, const std::string &input = "",
                       const std::string &fakeTime = nightTime)
@@ -123,14 +96,14 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
         return "KSWEEP20: unknown option '" + option + "'; try 'KSWEEP20 --help'\n";
     };
     const Case cases[] = {
-        {"", 0, nightOutput, Effect::night, ""},
-        {"-S", 0, nightOutput, Effect::night, ""},
-        {"S", 0, nightOutput, Effect::night, ""},
-        {"\\S", 0, nightOutput, Effect::night, ""},
-        {"/X", 0, nightOutput, Effect::night, ""},
-        {"-help", 0, nightOutput, Effect::night, ""},
-        {"-h", 0, nightOutput, Effect::night, ""},
-        {"/dry-run", 0, nightOutput, Effect::night, ""},
+        {"", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"-S", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"S", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"\\S", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"/X", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"-help", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"-h", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, ""},
         {"/S", 0, show, Effect::nothing, ""},
         {"/s", 0, show, Effect::nothing, ""},
         {"/Show", 0, show, Effect::nothing, ""},
@@ -140,14 +113,14 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
         {"/?", 0, help, Effect::nothing, ""},
         {"--help", 0, "Usage: KSWEEP20 [/S | /C | /H | /?]\n", Effect::nothing, ""},
         {"--version", 0, "KSWEEP20 ", Effect::nothing, ""},
-        {"--dry-run", 0, nightOutput + "Dry run in ", Effect::nothing, ""},
+        {"--dry-run", 0, e2e::sampleNightScreen + "Dry run in ", Effect::nothing, ""},
         {"--bogus", 2, "", Effect::nothing, unknown("--bogus")},
         {"--", 2, "", Effect::nothing, unknown("--")},
     };
     for (const Case &c : cases) {
         e2e::TempDir dir;
-        writeNightDoor(dir);
-        const Files before = contents(dir);
+        e2e::writeSampleNightDoor(dir);
+        const Files before = dir.contents();
         std::vector<std::string> arguments;
         if (!c.argument.empty())
             arguments = {c.argument, "/S"}; // only the first argument counts
@@ -155,10 +128,10 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
         EXPECT_EQ(result.status, c.status) << c.argument;
         EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
         EXPECT_EQ(result.err, c.err) << c.argument;
-        const Files after = contents(dir);
+        const Files after = dir.contents();
         switch (c.effect) {
         case Effect::night:
-            EXPECT_EQ(result.out, nightOutput) << c.argument;
+            EXPECT_EQ(result.out, e2e::sampleNightScreen) << c.argument;
             EXPECT_EQ(freedInMainDat(before.at("main.dat"), after.at("main.dat")).size(), 4u) << c.argument;
             break;
         case Effect::nothing:
@@ -191,17 +164,17 @@ TEST(KsweepCommandLine, HelpAndVersionCreateNothingInAnEmptyDirectory)
 TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
 {
     e2e::TempDir dir;
-    writeNightDoor(dir);
-    const Files before = contents(dir);
+    e2e::writeSampleNightDoor(dir);
+    const Files before = dir.contents();
 
     const auto preview = ksweep(dir, {"--dry-run"});
     EXPECT_EQ(preview.status, 0);
     EXPECT_EQ(preview.err, "");
-    ASSERT_TRUE(startsWith(preview.out, nightOutput)) << preview.out;
+    ASSERT_TRUE(startsWith(preview.out, e2e::sampleNightScreen)) << preview.out;
     // Not a byte of any file changed, none appeared and none went.
-    EXPECT_EQ(contents(dir), before);
+    EXPECT_EQ(dir.contents(), before);
 
-    const std::string report = preview.out.substr(nightOutput.size());
+    const std::string report = preview.out.substr(e2e::sampleNightScreen.size());
     const std::map<std::string, std::string> verdicts = {
         {"Chat Corner", "freed for inactivity"},
         {"Retro Gaming", "freed for inactivity"},
@@ -217,8 +190,8 @@ TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
 
     const auto night = ksweep(dir, {});
     EXPECT_EQ(night.status, 0);
-    EXPECT_EQ(night.out, nightOutput);
-    const Files after = contents(dir);
+    EXPECT_EQ(night.out, e2e::sampleNightScreen);
+    const Files after = dir.contents();
     std::set<std::string> said;
     for (const auto &[name, verdict] : verdicts)
         said.insert(name);
@@ -249,10 +222,10 @@ TEST(KsweepFailureReasons, AReadOnlyLogGivesTheSameExitAndReasonWithAndWithoutTh
 {
     for (const char *argument : {"--dry-run", ""}) {
         e2e::TempDir dir;
-        writeNightDoor(dir);
+        e2e::writeSampleNightDoor(dir);
         dir.put("log.txt", "Earlier line\r\n");
         ASSERT_EQ(::chmod(dir.file("log.txt").c_str(), 0444), 0);
-        const Files before = contents(dir);
+        const Files before = dir.contents();
 
         e2e::RunResult result;
         if (::geteuid() == 0) {
@@ -277,7 +250,7 @@ TEST(KsweepFailureReasons, AReadOnlyLogGivesTheSameExitAndReasonWithAndWithoutTh
         EXPECT_TRUE(startsWith(result.out, "Kestle Maintenance Utility v2.0\n")) << argument;
         EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos) << argument;
         EXPECT_EQ(result.out.find("Done..."), std::string::npos) << argument;
-        EXPECT_EQ(contents(dir), before) << argument;
+        EXPECT_EQ(dir.contents(), before) << argument;
     }
 }
 
@@ -326,14 +299,14 @@ TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
     for (const Case &c : cases) {
         e2e::TempDir dir;
         door_layout::writePreviousDoor(dir.path());
-        const Files before = contents(dir);
+        const Files before = dir.contents();
         e2e::RunOptions options;
         options.arguments = {c.argument};
         const auto result = e2e::runIn(dir.path(), e2e::ksliftPath(), options);
         EXPECT_EQ(result.status, c.status) << c.argument;
         EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
         EXPECT_EQ(result.err, c.err) << c.argument;
-        EXPECT_EQ(contents(dir), before) << c.argument;
+        EXPECT_EQ(dir.contents(), before) << c.argument;
     }
 
     e2e::TempDir dir;

@@ -23,14 +23,6 @@ e2e::RunResult nightWithFilesUpTo4KiB(const e2e::TempDir &dir)
     return e2e::runIn(dir.path(), "/bin/bash", options);
 }
 
-std::map<std::string, std::string> contents(const e2e::TempDir &dir)
-{
-    std::map<std::string, std::string> out;
-    for (const auto &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
 } // namespace
 
 // The first removal's line, "Chat Corner  removed on 03/05/96 ...", has room
@@ -40,13 +32,13 @@ TEST(FullDisk, ALogLineThatDoesNotFitIsCutBackOff)
     e2e::TempDir dir;
     door_layout::writeSampleDoor(dir.path());
     dir.put("log.txt", std::string(4096 - 26 - 2, '.') + "\r\n");
-    const auto before = contents(dir);
+    const auto before = dir.contents();
 
     const auto result = nightWithFilesUpTo4KiB(dir);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("Removing Chat Corner...  "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Done..."), std::string::npos) << result.out;
-    EXPECT_EQ(contents(dir), before);
+    EXPECT_EQ(dir.contents(), before);
 }
 
 // msga.dat holds three records (3,660 bytes): 436 bytes of the notice fit.
@@ -55,11 +47,11 @@ TEST(FullDisk, ANoticeThatDoesNotFitIsCutBackOffTheBase)
     e2e::TempDir dir;
     door_layout::writeSampleDoor(dir.path());
     ASSERT_EQ(dir.get("msga.dat")->size(), 3660u);
-    auto expected = contents(dir);
+    auto expected = dir.contents();
     expected["log.txt"] = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
 
     const auto result = nightWithFilesUpTo4KiB(dir);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(result.out.find("Done..."), std::string::npos) << result.out;
-    EXPECT_EQ(contents(dir), expected);
+    EXPECT_EQ(dir.contents(), expected);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/e2e/sample_night.h"
 #include "tests/support/golden_notice.h"
 #include "tools/layout/door_layout.h"
 
@@ -40,20 +41,14 @@ std::string upper(std::string name)
     return name;
 }
 
-// The sample door with the age limit at 60 days, so that Garden Path
-// (created 62 days ago, busy) goes by its age while the inactivity rule
-// frees Chat Corner (idle), Retro Gaming (owner away) and Night Sky (empty
-// base, long quiet).
+// The sample night (tests/e2e/sample_night.h) and what it must leave.
 struct SampleNight {
     e2e::TempDir dir;
     std::map<std::string, std::string> before;
 
     explicit SampleNight(bool dosNames = false)
     {
-        door_layout::writeSampleDoor(dir.path());
-        std::string settings = *dir.get("maint.dat");
-        settings[18] = 60; // maxDays
-        dir.put("maint.dat", settings);
+        e2e::writeSampleNightDoor(dir);
         for (const auto &name : dir.names()) {
             before[name] = *dir.get(name);
             if (dosNames)
@@ -93,16 +88,6 @@ struct SampleNight {
     }
 };
 
-const std::string nightOutput = "Kestle Maintenance Utility v2.0\n"
-                                "Nightly area upkeep for the Kestle door\n"
-                                "\n"
-                                "Removing Chat Corner...  \n"
-                                "Removing Retro Gaming...  \n"
-                                "Removing Garden Path...  \n"
-                                "Removing Night Sky...  \n"
-                                "Done...\n"
-                                "\n";
-
 } // namespace
 
 TEST(KsweepNight, FreesOneAreaByEachRuleAndKeepsTheRest)
@@ -110,7 +95,7 @@ TEST(KsweepNight, FreesOneAreaByEachRuleAndKeepsTheRest)
     SampleNight night;
     const auto result = night.run();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, nightOutput);
+    EXPECT_EQ(result.out, e2e::sampleNightScreen);
     EXPECT_EQ(result.err, "");
 
     const auto expected = night.expected();
@@ -129,7 +114,7 @@ TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)
     SampleNight night(true);
     const auto result = night.run();
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, nightOutput);
+    EXPECT_EQ(result.out, e2e::sampleNightScreen);
 
     std::vector<std::string> names;
     for (const auto &[name, bytes] : night.expected()) {

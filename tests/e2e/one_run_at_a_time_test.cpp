@@ -17,14 +17,6 @@
 
 namespace {
 
-std::map<std::string, std::string> contents(const e2e::TempDir &dir)
-{
-    std::map<std::string, std::string> out;
-    for (const std::string &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
 std::size_t occurrences(const std::string &text, const std::string &part)
 {
     std::size_t count = 0;
@@ -74,7 +66,7 @@ TEST(OneRunAtATime, TwoNightsStartedTogetherFreeEachAreaOnce)
     night.fakeTime = nightTime;
     const auto alone = e2e::runIn(reference.path(), e2e::ksweepPath(), night);
     ASSERT_EQ(alone.status, 0);
-    const auto expected = contents(reference);
+    const auto expected = reference.contents();
     ASSERT_NE(expected.count("log.txt"), 0u);
 
     const std::string script = "\"$1\" >\"$2/out1\" 2>\"$2/err1\" & a=$!\n"
@@ -95,7 +87,7 @@ TEST(OneRunAtATime, TwoNightsStartedTogetherFreeEachAreaOnce)
             EXPECT_EQ(occurrences(out, std::string("Removing ") + area + "..."), 1u) << pair << area;
         EXPECT_EQ(occurrences(out, "Done..."), 2u) << pair;
         // Byte for byte what one night leaves: each notice once, whole log lines.
-        EXPECT_EQ(contents(door), expected) << pair;
+        EXPECT_EQ(door.contents(), expected) << pair;
     }
 }
 
@@ -130,7 +122,7 @@ TEST(OneRunAtATime, HeldForAMinuteEitherProgramEndsWithStatusOneUntouched)
             door_layout::writePreviousDoor(door.path());
         else
             writeFreshDoor(door);
-        const auto before = contents(door);
+        const auto before = door.contents();
         HeldDirectory other(door.path());
         e2e::RunOptions options;
         options.fakeTime = "@1996-03-05 14:07:00 x100";
@@ -139,6 +131,6 @@ TEST(OneRunAtATime, HeldForAMinuteEitherProgramEndsWithStatusOneUntouched)
         EXPECT_EQ(result.err, c.name + ": another run holds " + door.path() + "; waiting up to 60 seconds\n" + c.name +
                                   ": another run still holds " + door.path() + " after 60 seconds; nothing done\n");
         EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(contents(door), before) << c.name;
+        EXPECT_EQ(door.contents(), before) << c.name;
     }
 }

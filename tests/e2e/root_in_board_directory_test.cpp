@@ -28,14 +28,6 @@ void chownAll(const e2e::TempDir &dir, uid_t uid, gid_t gid)
         ASSERT_EQ(::lchown(dir.file(name).c_str(), uid, gid), 0) << name;
 }
 
-std::map<std::string, std::string> contents(const e2e::TempDir &dir)
-{
-    std::map<std::string, std::string> out;
-    for (const std::string &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
 struct stat statusOf(const std::string &path)
 {
     struct stat status {};
@@ -160,12 +152,12 @@ TEST(RootInBoardDirectory, ARootDirectoryOthersMayWriteIsRefusedUntouched)
             door_layout::writeSampleDoor(dir.path());
         ASSERT_EQ(::chown(dir.path().c_str(), 0, c.group), 0);
         ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
-        const auto before = contents(dir);
+        const auto before = dir.contents();
         const auto result = c.name == "KSWEEP20" ? night(dir) : e2e::runIn(dir.path(), c.program);
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(result.err, c.name + ": " + dir.path() + " is writable by non-root users; run as the board's user\n");
-        EXPECT_EQ(contents(dir), before) << c.name;
+        EXPECT_EQ(dir.contents(), before) << c.name;
     }
 
     // Writable by root and root's group alone: the night runs as root.

@@ -40,7 +40,7 @@ std::vector<Operation> operationsOfACleanRun(std::map<std::string, std::string> 
     t.files.beforeOperation = [&](Op op, const std::string &name) { operations.emplace_back(op, name); };
     EXPECT_EQ(runUpgrade(t), 0);
     EXPECT_EQ(t.console.rowText(8), "        Finished.");
-    result = contents(t.files);
+    result = t.files.contents();
     return operations;
 }
 
@@ -79,7 +79,7 @@ TEST(UpgradeInterruption, StoppedAtAnyOperationTheNextRunCompletesTheUpgrade)
             if (powerLost)
                 t.files.loseUnflushed();
             runAgain(t);
-            EXPECT_TRUE(sameFiles(contents(t.files), expected));
+            EXPECT_TRUE(sameFiles(t.files.contents(), expected));
         }
     }
 }
@@ -95,7 +95,7 @@ TEST(UpgradeInterruption, FailedAtAnyOperationTheNextRunCompletesTheUpgrade)
         SCOPED_TRACE("operation " + std::to_string(k) + " fails (on " + name + ")");
         TestHost t;
         putMixedDoor(t.files);
-        const auto before = contents(t.files);
+        const auto before = t.files.contents();
         t.files.failOn(op, name, earlier[operations[k - 1]]++, 1);
         EXPECT_EQ(runUpgrade(t), 0);
         runAgain(t);
@@ -105,6 +105,6 @@ TEST(UpgradeInterruption, FailedAtAnyOperationTheNextRunCompletesTheUpgrade)
         // is the usual case; one that could not be deleted stays.
         if (op == Op::remove && (name == "maint.dat" || name == "main2.dat"))
             expected[name] = before.at(name);
-        EXPECT_TRUE(sameFiles(contents(t.files), expected));
+        EXPECT_TRUE(sameFiles(t.files.contents(), expected));
     }
 }

@@ -108,14 +108,6 @@ inline void putDoor(testing_doubles::MemoryDirectory &files)
 }
 
 // Every file with its contents.
-inline std::map<std::string, std::string> contents(const testing_doubles::MemoryDirectory &files)
-{
-    std::map<std::string, std::string> out;
-    for (const std::string &name : files.names())
-        out[name] = *files.get(name);
-    return out;
-}
-
 // Compares file contents and reports where they part, not the bytes.
 inline testing::AssertionResult sameBytes(const std::optional<std::string> &actual, const std::string &expected)
 {

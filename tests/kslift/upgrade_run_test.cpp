@@ -34,7 +34,7 @@ TEST(UpgradeRun, ConvertsTheDoorAndShowsTheProgressScreen)
 {
     TestHost t;
     putDoor(t.files);
-    const Files before = contents(t.files);
+    const Files before = t.files.contents();
     std::vector<std::string> titleRows;
     std::vector<int> titleColours;
     bool renamesHeld = true;
@@ -80,7 +80,7 @@ TEST(UpgradeRun, ConvertsTheDoorAndShowsTheProgressScreen)
     EXPECT_EQ(s.cursorColumn(), 1);
     EXPECT_TRUE(s.transcript.find("\n\n\n") == s.transcript.size() - 3) << "three line ends after Finished.";
 
-    EXPECT_TRUE(sameFiles(contents(t.files), upgradedDoor(before)));
+    EXPECT_TRUE(sameFiles(t.files.contents(), upgradedDoor(before)));
     EXPECT_TRUE(renamesHeld) << "a file is replaced inside a critical section";
 }
 
@@ -135,9 +135,9 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
         TestHost t;
         putDoor(t.files);
         c.arrange(t.files);
-        const Files before = contents(t.files);
+        const Files before = t.files.contents();
         EXPECT_EQ(runUpgrade(t), 0);
-        EXPECT_TRUE(sameFiles(contents(t.files), before));
+        EXPECT_TRUE(sameFiles(t.files.contents(), before));
         EXPECT_EQ(t.console.rowText(1), "        Kestle v2.0    UpGrade Utility");
         EXPECT_EQ((std::vector<std::string>{t.console.rowText(4), t.console.rowText(5), t.console.rowText(6)}), c.rows);
         for (auto [column, colour] : c.colours)
@@ -161,12 +161,12 @@ TEST(UpgradeRun, MainDatThatCannotBeOpenedAgainEndsWithoutAMessage)
 {
     TestHost t;
     putDoor(t.files);
-    const Files before = contents(t.files);
+    const Files before = t.files.contents();
     t.files.failOn(Op::open, "main.dat", 1);
     EXPECT_EQ(runUpgrade(t), 0);
     Files expected = upgradedDoor(before);
     expected["main.dat"] = before.at("main.dat");
-    EXPECT_TRUE(sameFiles(contents(t.files), expected));
+    EXPECT_TRUE(sameFiles(t.files.contents(), expected));
     EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
     EXPECT_EQ(t.console.rowText(8), "");
     EXPECT_EQ(t.clock.waits, (std::vector<int>{2000}));
@@ -198,10 +198,10 @@ TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
         SCOPED_TRACE(std::string(opNames[static_cast<int>(c.op)]) + " of " + c.name);
         TestHost t;
         putDoor(t.files);
-        const Files before = contents(t.files);
+        const Files before = t.files.contents();
         t.files.failOn(c.op, c.name, c.skip, 1);
         EXPECT_EQ(runUpgrade(t), 0);
-        const Files after = contents(t.files);
+        const Files after = t.files.contents();
         const Files upgraded = upgradedDoor(before);
         EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
 
@@ -265,7 +265,7 @@ TEST(UpgradeRun, MissingAndEmptyBasesArePassedOver)
     t.files.put("msgf.dat", messages(2, 600));
     t.files.put("msgg.dat", messages(3, 700));
     t.files.put("msgh.dat", messages(4, 800));
-    const Files before = contents(t.files);
+    const Files before = t.files.contents();
     EXPECT_EQ(runUpgrade(t), 0);
     EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 25");
     EXPECT_EQ(t.console.rowText(8), "        Finished.");
@@ -273,7 +273,7 @@ TEST(UpgradeRun, MissingAndEmptyBasesArePassedOver)
     expected["msgd.dat"] = "";
     for (const char *name : {"msge.dat", "msgf.dat", "msgg.dat", "msgh.dat"})
         expected[name] = convertedMessages(before.at(name));
-    EXPECT_TRUE(sameFiles(contents(t.files), expected)); // no msgc.dat, no msgc.tmp
+    EXPECT_TRUE(sameFiles(t.files.contents(), expected)); // no msgc.dat, no msgc.tmp
 }
 
 TEST(UpgradeRun, NothingButMissingBasesShowsNoTotal)
@@ -312,12 +312,12 @@ TEST(UpgradeRun, TemporaryFilesLeftFromAnEarlierRunAreWrittenAnew)
 {
     TestHost t;
     putDoor(t.files);
-    const Files before = contents(t.files);
+    const Files before = t.files.contents();
     t.files.put("user.cpy", std::string(5000, 'x'));
     t.files.put("main.cpy", std::string(5000, 'x'));
     t.files.put("msga.tmp", std::string(50000, 'x'));
     EXPECT_EQ(runUpgrade(t), 0);
-    EXPECT_TRUE(sameFiles(contents(t.files), upgradedDoor(before)));
+    EXPECT_TRUE(sameFiles(t.files.contents(), upgradedDoor(before)));
 }
 
 TEST(UpgradeRun, SettingsFilesMissingIsNoError)

@@ -13,14 +13,6 @@ using testing_doubles::TestHost;
 
 namespace {
 
-std::map<std::string, std::string> contents(const MemoryDirectory &dir)
-{
-    std::map<std::string, std::string> out;
-    for (const auto &name : dir.names())
-        out[name] = *dir.get(name);
-    return out;
-}
-
 // One area for each thing the report tells apart, on 5 March 1996 with 30
 // inactive days and a maximum age of 60.
 void writeDoor(MemoryDirectory &files)
@@ -64,9 +56,9 @@ TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
 {
     TestHost preview;
     writeDoor(preview.files);
-    const auto before = contents(preview.files);
+    const auto before = preview.files.contents();
     ASSERT_EQ(ksweep::runKsweepProgram(preview.host, "--dry-run", "1"), 0);
-    EXPECT_EQ(contents(preview.files), before);
+    EXPECT_EQ(preview.files.contents(), before);
     EXPECT_TRUE(preview.console.errors.empty());
 
     TestHost night;
@@ -122,7 +114,7 @@ TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
                           "Files the night would create: log.txt\n"
                           "Files the night would delete: node.7, privatea.dat\n"),
               std::string::npos);
-    const auto after = contents(night.files);
+    const auto after = night.files.contents();
     for (const char *name : {"main.dat", "msga.dat", "msgb.dat", "msgc.dat"})
         EXPECT_NE(after.at(name), before.at(name)) << name;
     EXPECT_TRUE(after.count("log.txt") && !after.count("node.7") && !after.count("privatea.dat"));

@@ -72,15 +72,6 @@ void putSweepDoor(MemoryDirectory &files)
         files.put(flag, "");
 }
 
-Files contents(const MemoryDirectory &files)
-{
-    Files out;
-    for (const std::string &name : files.names())
-        if (auto bytes = files.get(name))
-            out[name] = *bytes;
-    return out;
-}
-
 std::vector<std::string> linesOf(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -115,10 +106,10 @@ CleanNight cleanNight()
     CleanNight night;
     TestHost t;
     putSweepDoor(t.files);
-    night.before = contents(t.files);
+    night.before = t.files.contents();
     t.files.beforeOperation = [&](Op op, const std::string &name) { night.operations.emplace_back(op, name); };
     EXPECT_EQ(runKsweep(t), 0);
-    night.after = contents(t.files);
+    night.after = t.files.contents();
     for (int area = 1; area <= common::areaCount; ++area)
         if (recordOf(night.before.at("main.dat"), area) != recordOf(night.after.at("main.dat"), area))
             night.freed.push_back(area);
@@ -259,7 +250,7 @@ TEST(NightFaultSweep, FailedAtAnyOperationEveryFileIsWholeAndTheStatusIsTheNight
         t.files.failOn(op, name, nth, 1);
         const Outcome expected = outcomeOfFailing(night.operations, k, nth, night.before);
         EXPECT_EQ(runKsweep(t), expected.status);
-        const Files after = contents(t.files);
+        const Files after = t.files.contents();
         expectWholeOrUntouched(night, after, false);
 
         const bool done = t.console.transcript.find("Done...") != std::string::npos;
@@ -296,7 +287,7 @@ TEST(NightFaultSweep, TornAtAnyWriteEveryFileIsWholeAndTheNightEndsWithOne)
             putSweepDoor(t.files);
             t.files.failWritePartWay(operation.second, keep, nth, 1);
             EXPECT_EQ(runKsweep(t), 1);
-            const Files after = contents(t.files);
+            const Files after = t.files.contents();
             expectWholeOrUntouched(night, after, false);
             // A base is written once a night: the torn notice is wholly gone.
             const std::string &torn = operation.second;
@@ -326,7 +317,7 @@ TEST(NightFaultSweep, StoppedAtAnyOperationEveryFileIsWhole)
             EXPECT_THROW(runKsweep(t), Stop);
             if (powerLost)
                 t.files.loseUnflushed();
-            expectWholeOrUntouched(night, contents(t.files), true);
+            expectWholeOrUntouched(night, t.files.contents(), true);
         }
     }
 }

@@ -57,4 +57,13 @@ std::vector<std::string> TempFolder::names() const
     return out;
 }
 
+std::map<std::string, std::string> TempFolder::contents() const
+{
+    std::map<std::string, std::string> out;
+    for (const std::string &name : names())
+        if (auto bytes = get(name))
+            out[name] = *bytes;
+    return out;
+}
+
 } // namespace test_support

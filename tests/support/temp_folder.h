@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ public:
     bool has(const std::string &name) const;
     // Names of the files in the folder, sorted.
     std::vector<std::string> names() const;
+    // Every file's bytes by name; entries that cannot be read left out.
+    std::map<std::string, std::string> contents() const;
 
 private:
     std::string path_;
