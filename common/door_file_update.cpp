@@ -1,40 +1,68 @@
 #include "common/door_file_update.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "common/record_io.h"
 
 namespace common {
 
+using Creation = platform::Directory::Creation;
+
 DoorFileUpdate::DoorFileUpdate(platform::Directory &files, std::string name, Writes writes)
     : files_(files), name_(std::move(name)), writes_(writes)
 {
 }
 
+bool DoorFileUpdate::open(Creation creation)
+{
+    platform::Opened opened = files_.open(name_, creation, writes_);
+    if (!opened)
+        return fail(opened.failure);
+    file_ = std::move(opened.file);
+    created_ = creation == Creation::exclusive;
+    return true;
+}
+
 bool DoorFileUpdate::openOrCreate()
 {
-    // Two runs may both find the file missing; the one whose create comes
-    // second finds the other's file and takes it. Only a file that was
-    // missing at the open is looked for again: one that was there and would
-    // not open is the failure, as it always was.
-    const bool existed = files_.exists(name_);
-    if (openExisting() || createNew())
+    if (open(Creation::none))
         return true;
-    return !existed && openExisting();
+    const platform::FileFailure openFailure = failure_;
+    failed_ = false;
+    if (open(Creation::exclusive))
+        return true;
+    // A file that is there and would not open is the failure: the create
+    // never takes its place, and why it would not open is the reason.
+    if (openFailure.error != ENOENT) {
+        failure_ = openFailure;
+        return false;
+    }
+    // Two runs may both have found the file missing; the one whose create
+    // comes second finds the other's file and takes it.
+    if (failure_.error != EEXIST)
+        return false;
+    failed_ = false;
+    return open(Creation::none);
 }
 
 bool DoorFileUpdate::openExisting()
 {
-    file_ = writes_ == Writes::atEnd ? files_.openAppend(name_) : files_.openExisting(name_);
-    return file_ != nullptr;
+    return open(Creation::none);
 }
 
 bool DoorFileUpdate::createNew()
 {
-    file_ = writes_ == Writes::atEnd ? files_.createAppend(name_) : files_.createNew(name_);
-    created_ = file_ != nullptr;
-    return created_;
+    return open(Creation::exclusive);
+}
+
+bool DoorFileUpdate::fail(const platform::FileFailure &failure)
+{
+    if (!failed_)
+        failure_ = failure;
+    failed_ = true;
+    return false;
 }
 
 bool DoorFileUpdate::writeRecord(std::int64_t index, std::string_view bytes)
@@ -46,24 +74,21 @@ bool DoorFileUpdate::append(std::string_view text)
 {
     if (!takeSizeBefore())
         return false;
-    if (writes_ == Writes::atEnd) {
-        if (!file_->append(text))
-            failed_ = true;
-        return !failed_;
-    }
+    if (writes_ == Writes::atEnd)
+        return file_->append(text) || fail(file_->failure());
     const std::int64_t end = file_->size();
-    if (end < 0) {
-        failed_ = true;
-        return false;
-    }
+    if (end < 0)
+        return fail(file_->failure());
     return write(end, text);
 }
 
 bool DoorFileUpdate::takeSizeBefore()
 {
-    if (!failed_ && sizeBefore_ < 0 && (sizeBefore_ = file_->size()) < 0)
-        failed_ = true;
-    return !failed_;
+    if (failed_)
+        return false;
+    if (sizeBefore_ < 0 && (sizeBefore_ = file_->size()) < 0)
+        return fail(file_->failure());
+    return true;
 }
 
 bool DoorFileUpdate::keepCovered(std::int64_t offset, std::size_t length)
@@ -73,30 +98,39 @@ bool DoorFileUpdate::keepCovered(std::int64_t offset, std::size_t length)
     const auto inside =
         static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), sizeBefore_ - offset));
     Covered covered{offset, std::string(inside, '\0')};
-    if (file_->readAt(offset, covered.bytes.data(), inside) != static_cast<std::int64_t>(inside)) {
-        failed_ = true;
-        return false;
-    }
+    const std::int64_t got = file_->readAt(offset, covered.bytes.data(), inside);
+    if (got < 0)
+        return fail(file_->failure());
+    // The file shrank since its size was taken: another writer is at work.
+    if (got != static_cast<std::int64_t>(inside))
+        return fail({"read", name_, EIO});
     covered_.push_back(std::move(covered));
     return true;
 }
 
 bool DoorFileUpdate::write(std::int64_t offset, std::string_view bytes)
 {
-    if (takeSizeBefore() && keepCovered(offset, bytes.size()) && !file_->writeAt(offset, bytes))
-        failed_ = true;
-    return !failed_;
+    if (!takeSizeBefore() || !keepCovered(offset, bytes.size()))
+        return false;
+    return file_->writeAt(offset, bytes) || fail(file_->failure());
 }
 
 bool DoorFileUpdate::commit()
 {
-    if (!failed_ && file_->sync()) {
-        const bool closed = file_->close();
-        file_.reset();
-        if (closed)
-            return true;
-        // The close lost what was written; it is put back through an open
-        // of its own.
+    if (!failed_) {
+        if (!file_->sync()) {
+            fail(file_->failure());
+        } else {
+            const bool closed = file_->close();
+            if (closed) {
+                file_.reset();
+                return true;
+            }
+            // The close lost what was written; it is put back through an
+            // open of its own.
+            fail(file_->failure());
+            file_.reset();
+        }
     }
     rollBack();
     return false;
@@ -114,7 +148,7 @@ void DoorFileUpdate::rollBack()
     }
     if (sizeBefore_ >= 0) {
         if (!file_)
-            file_ = files_.openExisting(name_);
+            file_ = files_.open(name_, Creation::none).file;
         if (file_)
             putBack(*file_);
     }
@@ -129,7 +163,8 @@ void DoorFileUpdate::putBack(platform::File &file)
     // (An append of another writer that came in after the failed one would
     // go too; one run at a time per directory rules that out.) Nothing more
     // can be done when one of these fails: the run ends with status 1 all
-    // the same.
+    // the same. A file opened in append mode takes no write at a place; its
+    // writes all lie past the old end.
     (void)file.truncate(sizeBefore_);
     for (auto it = covered_.rbegin(); it != covered_.rend(); ++it)
         (void)file.writeAt(it->offset, it->bytes);

@@ -16,11 +16,11 @@ namespace common {
 //
 //   DoorFileUpdate update(files, "maint.dat");
 //   if (!update.openOrCreate())      // or openExisting() / createNew()
-//       ...nothing was touched...
+//       ...nothing was touched; update.failure() says why...
 //   update.file()                    // reads, if the change needs any
 //   update.writeRecord(0, bytes);    // or append(text); any number of them
 //   if (!update.commit())            // flush to disk, close
-//       ...the change did not reach the disk...
+//       ...the change did not reach the disk; update.failure() says why...
 //
 // or rollBack() instead of commit() when the caller gives up before writing
 // (after a failed read, say), or has only read. A failed commit rolls back
@@ -32,20 +32,21 @@ namespace common {
 // bytes it held) keeps what of the change reached it.
 //
 // After the first failed write the later ones are not tried, and commit()
-// reports the failure. Nothing happens in the destructor: a run stopped
-// half-way leaves the directory as it stood at that moment.
+// reports the failure. failure() is the first failure met, taken where it
+// happened, before the roll-back made calls of its own. Nothing happens in
+// the destructor: a run stopped half-way leaves the directory as it stood
+// at that moment.
 //
 // How the file is opened, what a failed write leaves in an existing file
 // and what a lost race for a create means are decided here alone.
 class DoorFileUpdate {
 public:
-    enum class Writes {
-        atRecords, // writeRecord, and append() at the size taken just before
-        atEnd,     // append() only, in append mode: another writer's lines
-                   // are never overwritten
-    };
+    using Writes = platform::Directory::Writes;
 
-    DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atRecords);
+    // `writes`: atAnyPlace for writeRecord, and append() at the size taken
+    // just before; atEnd for append() only, in append mode, so that another
+    // writer's lines are never overwritten.
+    DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atAnyPlace);
 
     // Opens the existing file, or creates it when there is none. A create
     // that finds the file another run made since the open takes that file.
@@ -68,6 +69,9 @@ public:
     bool commit();
     void rollBack();
 
+    // Why the update failed, once it has.
+    const platform::FileFailure &failure() const { return failure_; }
+
 private:
     // What a write covered of the file as it was, to be written back.
     struct Covered {
@@ -75,6 +79,9 @@ private:
         std::string bytes;
     };
 
+    bool open(platform::Directory::Creation creation);
+    // Keeps the first failure: the one that decided the outcome.
+    bool fail(const platform::FileFailure &failure);
     // The size before the first write, taken once.
     bool takeSizeBefore();
     // Keeps what a write at `offset` is about to cover of the old file.
@@ -89,6 +96,7 @@ private:
     bool created_ = false;
     bool failed_ = false;
     bool rolledBack_ = false;
+    platform::FileFailure failure_;
     std::int64_t sizeBefore_ = -1; // -1 until the first write
     std::vector<Covered> covered_;
 };

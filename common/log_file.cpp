@@ -6,14 +6,16 @@
 
 namespace common {
 
-bool appendLogLine(platform::Directory &files, std::string_view line)
+std::optional<platform::FileFailure> appendLogLine(platform::Directory &files, std::string_view line)
 {
     // In append mode: two runs logging at once each add their own line.
     DoorFileUpdate log(files, "log.txt", DoorFileUpdate::Writes::atEnd);
     if (!log.openOrCreate())
-        return false;
+        return log.failure();
     log.append(std::string(line) + "\r\n");
-    return log.commit();
+    if (!log.commit())
+        return log.failure();
+    return std::nullopt;
 }
 
 } // namespace common

@@ -16,11 +16,13 @@ struct MessageEnds {
 };
 
 // Reads msg<letter>.dat of `area` (1 to 16). A base that cannot be opened
-// holds no record. nullopt only when a read fails with an I/O error.
-std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area);
+// holds no record. Empty only when a read fails with an I/O error, which
+// `failure` then describes.
+std::optional<MessageEnds> readMessageEnds(platform::Directory &files, int area, platform::FileFailure &failure);
 
 // The same facts from a base that is already open, for a writer that must
-// place its record by the very file it writes to. The file stays open.
+// place its record by the very file it writes to. The file stays open; on
+// an I/O error it says why.
 std::optional<MessageEnds> readMessageEnds(platform::File &file);
 
 } // namespace common

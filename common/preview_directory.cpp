@@ -36,8 +36,9 @@ bool readWhole(platform::File &file, std::string &out)
 // then a copy in memory that every later handle of the file shares.
 class PreviewFile : public platform::File {
 public:
-    PreviewFile(std::shared_ptr<PreviewDirectory::Shadow> shadow, std::unique_ptr<platform::File> real)
-        : shadow_(std::move(shadow)), real_(std::move(real))
+    PreviewFile(std::string name, std::shared_ptr<PreviewDirectory::Shadow> shadow,
+                std::unique_ptr<platform::File> real)
+        : File(std::move(name)), shadow_(std::move(shadow)), real_(std::move(real))
     {
     }
 
@@ -45,16 +46,29 @@ public:
     {
         if (shadow_->data)
             return static_cast<std::int64_t>(shadow_->data->size());
-        return real_ ? real_->size() : 0;
+        if (!real_)
+            return 0;
+        const std::int64_t size = real_->size();
+        if (size < 0)
+            failedAsReal();
+        return size;
     }
 
     std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
     {
-        if (!shadow_->data)
-            return real_ ? real_->readAt(offset, buffer, length) : 0;
+        if (!shadow_->data) {
+            if (!real_)
+                return 0;
+            const std::int64_t got = real_->readAt(offset, buffer, length);
+            if (got < 0)
+                failedAsReal();
+            return got;
+        }
         const std::string &data = *shadow_->data;
-        if (offset < 0)
+        if (offset < 0) {
+            failed("read", EINVAL);
             return -1;
+        }
         if (static_cast<std::size_t>(offset) >= data.size())
             return 0;
         const std::size_t n = std::min(length, data.size() - static_cast<std::size_t>(offset));
@@ -64,7 +78,9 @@ public:
 
     bool writeAt(std::int64_t offset, std::string_view bytes) override
     {
-        if (offset < 0 || !copied())
+        if (offset < 0)
+            return failed("write", EINVAL);
+        if (!copied())
             return false;
         std::string &data = *shadow_->data;
         const std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
@@ -79,7 +95,9 @@ public:
 
     bool truncate(std::int64_t size) override
     {
-        if (size < 0 || !copied())
+        if (size < 0)
+            return failed("write", EINVAL);
+        if (!copied())
             return false;
         shadow_->data->resize(static_cast<std::size_t>(size), '\0');
         shadow_->written = true;
@@ -87,8 +105,8 @@ public:
     }
 
     bool sync() override { return true; }
+    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
 
-    // --- Identity and early write-back (performance work) ---
     // The real file's while its bytes are the preview's; a copy changed in
     // memory has none, so nothing read from it is reused.
     std::optional<platform::FileIdentity> identity() override
@@ -97,8 +115,6 @@ public:
             return std::nullopt;
         return real_->identity();
     }
-    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
-    // --- end identity and early write-back ---
 
     bool close() override
     {
@@ -108,14 +124,18 @@ public:
     }
 
 private:
+    void failedAsReal() { failed(real_->failure().operation.c_str(), real_->failure().error); }
+
     // The first change takes a copy of the real file's bytes.
     bool copied()
     {
         if (shadow_->data)
             return true;
         auto copy = std::make_shared<std::string>();
-        if (real_ && !readWhole(*real_, *copy))
+        if (real_ && !readWhole(*real_, *copy)) {
+            failedAsReal();
             return false;
+        }
         shadow_->data = std::move(copy);
         return true;
     }
@@ -137,75 +157,59 @@ std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::shadowOf(const std::
     return shadow;
 }
 
-std::unique_ptr<platform::File> PreviewDirectory::openExisting(std::string_view name)
+platform::Opened PreviewDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
-    return opened(name, false);
+    switch (creation) {
+    case Creation::none:
+        return opened(name, writes);
+    case Creation::exclusive:
+        return created(name, false);
+    case Creation::truncating:
+        break;
+    }
+    return created(name, true);
 }
 
-std::unique_ptr<platform::File> PreviewDirectory::openAppend(std::string_view name)
-{
-    return opened(name, true);
-}
-
-std::unique_ptr<platform::File> PreviewDirectory::opened(std::string_view name, bool appending)
+platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
 {
     const std::string key = lowered(name);
     auto shadow = shadowOf(key);
-    if (!shadow->present) {
-        errno = ENOENT;
-        return nullptr;
-    }
+    if (!shadow->present)
+        return {nullptr, {"open", std::string(name), ENOENT}};
     if (!shadow->inReal || shadow->data) {
         if (!shadow->data)
             shadow->data = std::make_shared<std::string>();
-        return std::make_unique<PreviewFile>(shadow, nullptr);
+        return {std::make_unique<PreviewFile>(std::string(name), shadow, nullptr), {}};
     }
     // Opened for reading and writing, as the real run opens it: a file
     // it could not open, this one cannot either.
-    auto real = appending ? real_.openAppend(name) : real_.openExisting(name);
+    platform::Opened real = real_.open(name, Creation::none, writes);
     if (!real)
-        return nullptr;
-    return std::make_unique<PreviewFile>(shadow, std::move(real));
+        return real;
+    return {std::make_unique<PreviewFile>(std::string(name), shadow, std::move(real.file)), {}};
 }
 
-std::unique_ptr<platform::File> PreviewDirectory::created(std::string_view name, bool truncate)
+platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
 {
     const std::string key = lowered(name);
     auto shadow = shadowOf(key);
-    if (shadow->present && !truncate) {
-        errno = EEXIST;
-        return nullptr;
-    }
+    if (shadow->present && !truncate)
+        return {nullptr, {"create", std::string(name), EEXIST}};
     if (shadow->present) {
         // Truncating an existing file needs the right to write it.
         if (shadow->inReal && !shadow->data) {
-            auto real = real_.openExisting(name);
+            platform::Opened real = real_.open(name, Creation::none);
             if (!real)
-                return nullptr;
+                return real;
             real->close();
         }
-    } else if (!real_.couldChange(name)) {
-        return nullptr;
+    } else if (!probe_.couldChange(name)) {
+        return {nullptr, {"create", std::string(name), errno}};
     }
     shadow->present = true;
     shadow->written = true;
     shadow->data = std::make_shared<std::string>();
-    return std::make_unique<PreviewFile>(shadow, nullptr);
-}
-
-std::unique_ptr<platform::File> PreviewDirectory::createNew(std::string_view name)
-{
-    return created(name, false);
-}
-
-std::unique_ptr<platform::File> PreviewDirectory::createAppend(std::string_view name)
-{
-    return created(name, false);
-}
-
-std::unique_ptr<platform::File> PreviewDirectory::createTruncated(std::string_view name)
-{
-    return created(name, true);
+    return {std::make_unique<PreviewFile>(std::string(name), shadow, nullptr), {}};
 }
 
 bool PreviewDirectory::exists(std::string_view name)
@@ -223,7 +227,7 @@ bool PreviewDirectory::remove(std::string_view name)
         errno = ENOENT;
         return false;
     }
-    if (!real_.couldChange(name))
+    if (!probe_.couldChange(name))
         return false;
     auto shadow = shadowOf(lowered(name));
     shadow->present = false;
@@ -239,7 +243,7 @@ bool PreviewDirectory::contentOf(const std::string &key, std::string_view name, 
         out = *shadow->data;
         return true;
     }
-    auto real = real_.openExisting(name);
+    platform::Opened real = real_.open(name, Creation::none);
     if (!real)
         return false;
     const bool ok = readWhole(*real, out);
@@ -247,21 +251,19 @@ bool PreviewDirectory::contentOf(const std::string &key, std::string_view name, 
     return ok;
 }
 
-bool PreviewDirectory::replace(std::string_view from, std::string_view to)
+std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view from, std::string_view to)
 {
     const std::string fromKey = lowered(from);
     const std::string toKey = lowered(to);
-    if (!exists(from)) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!real_.couldChange(from))
-        return false;
+    if (!exists(from))
+        return platform::FileFailure{"rename", std::string(from), ENOENT};
+    if (!probe_.couldChange(from))
+        return platform::FileFailure{"rename", std::string(from), errno};
     std::string bytes;
     if (!contentOf(fromKey, from, bytes))
-        return false;
+        return platform::FileFailure{"rename", std::string(from), EIO};
     if (fromKey == toKey)
-        return true;
+        return std::nullopt;
     auto target = shadowOf(toKey);
     target->present = true;
     target->written = true;
@@ -270,7 +272,7 @@ bool PreviewDirectory::replace(std::string_view from, std::string_view to)
     source->present = false;
     source->written = false;
     source->data.reset();
-    return true;
+    return std::nullopt;
 }
 
 PreviewDirectory::Changes PreviewDirectory::changes() const

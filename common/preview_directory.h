@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,24 +14,20 @@ namespace common {
 // memory: creates, writes, deletes and renames reach no file of `real`.
 // Opening goes to the real file (read and write, as the real run would),
 // so what cannot be opened fails here too, for the same reason; a create
-// or a delete fails where `real` could not make it.
-class PreviewDirectory : public platform::Directory {
+// or a delete fails where `probe` says that `real` could not make it.
+class PreviewDirectory : public platform::Directory, public platform::ChangeProbe {
 public:
-    explicit PreviewDirectory(platform::Directory &real) : real_(real) {}
+    PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe) : real_(real), probe_(probe) {}
 
-    std::unique_ptr<platform::File> openExisting(std::string_view name) override;
-    std::unique_ptr<platform::File> createNew(std::string_view name) override;
-    std::unique_ptr<platform::File> createTruncated(std::string_view name) override;
+    platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
-    bool replace(std::string_view from, std::string_view to) override;
-    std::unique_ptr<platform::File> openAppend(std::string_view name) override;
-    std::unique_ptr<platform::File> createAppend(std::string_view name) override;
-
-    bool couldChange(std::string_view name) override { return real_.couldChange(name); }
+    std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
     std::string location() const override { return real_.location(); }
     // The sweep removes through remove(), name by name, as Directory does:
     // every deletion stays in memory.
+
+    bool couldChange(std::string_view name) override { return probe_.couldChange(name); }
 
     // What a run over this directory would have done to `real`, by the
     // lower-case names, each list sorted.
@@ -52,12 +49,13 @@ public:
 
 private:
     std::shared_ptr<Shadow> shadowOf(const std::string &key);
-    std::unique_ptr<platform::File> opened(std::string_view name, bool appending);
-    std::unique_ptr<platform::File> created(std::string_view name, bool truncate);
+    platform::Opened opened(std::string_view name, Writes writes);
+    platform::Opened created(std::string_view name, bool truncate);
     // The whole content the preview shows for `key`; false on a read error.
     bool contentOf(const std::string &key, std::string_view name, std::string &out);
 
     platform::Directory &real_;
+    platform::ChangeProbe &probe_;
     std::map<std::string, std::shared_ptr<Shadow>> shadows_;
 };
 

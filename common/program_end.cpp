@@ -1,6 +1,7 @@
 #include "common/program_end.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -8,40 +9,18 @@ namespace common {
 
 void endProgram(int status)
 {
-    throw ProgramEnd{status, {}};
+    throw ProgramEnd{status, {}, std::nullopt};
 }
 
 void endProgram(int status, std::string errorLine)
 {
-    throw ProgramEnd{status, std::move(errorLine)};
+    throw ProgramEnd{status, std::move(errorLine), std::nullopt};
 }
 
-namespace {
-
-// Runs `body` to its end, however it ends, and finishes the console.
-ProgramEnd runToEnd(platform::Host &host, const std::function<void()> &body)
+void endProgram(const platform::FileFailure &failure)
 {
-    ProgramEnd end;
-    try {
-        body();
-    } catch (const ProgramEnd &e) {
-        end = e;
-    }
-    host.console.finish();
-    return end;
+    throw ProgramEnd{1, {}, failure};
 }
-
-} // namespace
-
-int runProgram(platform::Host &host, const std::function<void()> &body)
-{
-    const ProgramEnd end = runToEnd(host, body);
-    if (!end.errorLine.empty())
-        host.console.writeError(end.errorLine);
-    return end.status;
-}
-
-// --- Reasons and warnings on standard error (command-line work) ---
 
 void ProgramMessages::warn(std::string line)
 {
@@ -51,25 +30,31 @@ void ProgramMessages::warn(std::string line)
 
 std::string failureLine(std::string_view program, const platform::FileFailure &failure)
 {
-    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "the system gave no reason";
-    return std::string(program) + ": cannot " + failure.operation + " " + failure.name + ": " + reason;
+    // Every data file is opened for reading and writing: refused that, the
+    // program cannot write it, which is what the sysop has to mend.
+    const int error = failure.error;
+    const bool writeRefused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+    const std::string operation = failure.operation == "open" && writeRefused ? "write" : failure.operation;
+    const std::string reason = error != 0 ? std::strerror(error) : "the system gave no reason";
+    return std::string(program) + ": cannot " + operation + " " + failure.name + ": " + reason;
 }
 
 int runProgram(platform::Host &host, ProgramMessages &messages, const std::function<void()> &body)
 {
-    ProgramEnd end = runToEnd(host, body);
+    ProgramEnd end;
+    try {
+        body();
+    } catch (const ProgramEnd &e) {
+        end = e;
+    }
+    host.console.finish();
     for (const std::string &warning : messages.warnings)
         host.console.writeError(warning);
-    if (end.errorLine.empty() && end.status == 1) {
-        const auto failure = host.files.lastFailure();
-        end.errorLine = failure ? failureLine(messages.program, *failure)
-                                : messages.program + ": stopped by a file operation that failed";
-    }
+    if (end.failure)
+        end.errorLine = failureLine(messages.program, *end.failure);
     if (!end.errorLine.empty())
         host.console.writeError(end.errorLine);
     return end.status;
 }
-
-// --- end of reasons and warnings ---
 
 } // namespace common

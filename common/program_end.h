@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,18 +15,17 @@ namespace common {
 struct ProgramEnd {
     int status = 0;
     std::string errorLine;
+    // The file operation the program ended for, when it ended for one.
+    std::optional<platform::FileFailure> failure;
 };
 
 [[noreturn]] void endProgram(int status);
 // Ends with `status` and writes `errorLine` to standard error after the
 // console has been finished.
 [[noreturn]] void endProgram(int status, std::string errorLine);
-
-// Runs `body` and gives the program's exit status: 0 when it returns,
-// otherwise the status it ended with.
-int runProgram(platform::Host &host, const std::function<void()> &body);
-
-// --- Reasons and warnings on standard error (command-line work) ---
+// Ends with status 1 for a file operation that failed; its reason goes to
+// standard error.
+[[noreturn]] void endProgram(const platform::FileFailure &failure);
 
 // What a program has to tell the sysop beside its screen.
 struct ProgramMessages {
@@ -41,11 +41,9 @@ struct ProgramMessages {
 // "KSWEEP20: cannot write log.txt: Permission denied"
 std::string failureLine(std::string_view program, const platform::FileFailure &failure);
 
-// As runProgram above; then the warnings and, for an exit with status 1
-// that brought no line of its own, the last failed file operation of
-// host.files as its reason.
+// Runs `body` and gives the program's exit status: 0 when it returns,
+// otherwise the status it ended with. Then come the warnings and the
+// reason of an end, on standard error.
 int runProgram(platform::Host &host, ProgramMessages &messages, const std::function<void()> &body);
-
-// --- end of reasons and warnings ---
 
 } // namespace common

@@ -33,13 +33,6 @@ bool finishWritten(platform::File &file)
     return synced && closed;
 }
 
-bool finishAndRelease(std::unique_ptr<platform::File> &file)
-{
-    const bool finished = finishWritten(*file);
-    file.reset();
-    return finished;
-}
-
 void closeAndRelease(std::unique_ptr<platform::File> &file)
 {
     if (file) {

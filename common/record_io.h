@@ -35,9 +35,6 @@ bool writeRecord(platform::File &file, std::int64_t index, std::string_view byte
 // in which case the record may not have reached the disk.
 bool finishWritten(platform::File &file);
 
-// For the holders of one open file: finishWritten, and the file is let go
-// whatever the outcome.
-bool finishAndRelease(std::unique_ptr<platform::File> &file);
 // Closes a file given up on, if it is still open, and lets it go.
 void closeAndRelease(std::unique_ptr<platform::File> &file);
 

@@ -4,6 +4,7 @@
 
 #include "common/long_option.h"
 #include "common/program_end.h"
+#include "kslift/program_name.h"
 #include "kslift/upgrade_run.h"
 
 namespace kslift {
@@ -47,10 +48,10 @@ int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::
 {
     const common::LongOption option = common::readLongOption(firstArgument, false);
     if (const auto status =
-            common::answerBeforeRun(host, {"KSLIFT20", usageText, version}, option, firstArgument, refusal))
+            common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
         return *status;
     UpgradeRun run(host);
-    common::ProgramMessages messages{"KSLIFT20", {}};
+    common::ProgramMessages messages{std::string(programName), {}};
     return common::runProgram(host, messages, [&] { run.run(); });
 }
 

@@ -1,16 +1,21 @@
+#include "kslift/progress_screen.h"
+
 #include <string>
 
+#include "common/colours.h"
+#include "common/door_version.h"
 #include "common/program_end.h"
-#include "kslift/upgrade_run.h"
 
 namespace kslift {
 
-void UpgradeRun::showTitleScreen()
+namespace colour = common::colour;
+
+void ProgressScreen::showTitle()
 {
-    platform::Console &console = host.console;
+    platform::Console &console = host_.console;
     console.clearScreen();
     console.setColour(colour::lightBlue);
-    console.write(std::string(15, ' ') + "Kestle " + versionText + " Upgrade Utility");
+    console.write(std::string(15, ' ') + "Kestle " + std::string(common::doorVersionText) + " Upgrade Utility");
     console.lineEnd();
     console.lineEnd();
     console.setColour(colour::lightRed);
@@ -18,27 +23,26 @@ void UpgradeRun::showTitleScreen()
     console.lineEnd();
 }
 
-void UpgradeRun::writeProgressHead()
+void ProgressScreen::writeHead()
 {
-    platform::Console &console = host.console;
+    platform::Console &console = host_.console;
     console.clearScreen();
     console.setColour(colour::lightRed);
-    console.write("        Kestle " + versionText + "  ");
+    console.write("        Kestle " + std::string(common::doorVersionText) + "  ");
     console.setColour(colour::lightGreen);
     console.write("  UpGrade Utility");
     console.lineEnd();
     console.setColour(colour::yellow);
-    console.write("        " + ruleText);
+    // The first 40 characters of the door's rule of 80.
+    console.write("        " + std::string(40, '\xC4'));
     console.lineEnd();
     console.lineEnd();
     console.write("        ");
 }
 
-// Fixed by the door: each refusal shows its message for 5 s and ends with
-// status 0, as every end of the upgrade does.
-void UpgradeRun::refuseNotFound(std::string_view fileName)
+void ProgressScreen::refuseNotFound(std::string_view fileName)
 {
-    platform::Console &console = host.console;
+    platform::Console &console = host_.console;
     console.setColour(colour::lightGreen);
     console.write(fileName);
     console.setColour(colour::lightBlue);
@@ -46,61 +50,85 @@ void UpgradeRun::refuseNotFound(std::string_view fileName)
     console.lineEnd();
     console.lineEnd();
     console.write("        You Must Run This Utility From The Kestle Directory!");
-    platform::wait(host, 5000);
+    platform::wait(host_, 5000);
     common::endProgram(0);
 }
 
-void UpgradeRun::refuseSecondRun()
+void ProgressScreen::refuseSecondRun()
 {
-    host.console.setColour(colour::lightBlue);
-    host.console.write("You Only Need To Run This Utility ONE Time!");
-    platform::wait(host, 5000);
+    host_.console.setColour(colour::lightBlue);
+    host_.console.write("You Only Need To Run This Utility ONE Time!");
+    platform::wait(host_, 5000);
     common::endProgram(0);
 }
 
-void UpgradeRun::refuseUserDiskError()
+void ProgressScreen::refuseUserDiskError()
 {
     // Over the counter, when one is shown.
-    host.console.moveTo(25, 4);
-    host.console.setColour(colour::lightBlue);
-    host.console.write("Disk Error! ");
-    platform::wait(host, 5000);
+    host_.console.moveTo(25, 4);
+    host_.console.setColour(colour::lightBlue);
+    host_.console.write("Disk Error! ");
+    platform::wait(host_, 5000);
     common::endProgram(0);
 }
 
-void UpgradeRun::showUserCounter(std::int64_t count)
+void ProgressScreen::startUsers()
 {
-    host.console.moveTo(25, 4);
-    host.console.setColour(colour::lightRed);
-    host.console.write(std::to_string(count));
-    host.console.setColour(colour::lightBlue);
+    host_.console.setColour(colour::lightBlue);
+    host_.console.write("User Records... ");
 }
 
-void UpgradeRun::showMessageTotal()
+void ProgressScreen::showUserCounter(std::int64_t count)
 {
-    if (messageTotal == shownTotal_)
+    host_.console.moveTo(25, 4);
+    host_.console.setColour(colour::lightRed);
+    host_.console.write(std::to_string(count));
+    host_.console.setColour(colour::lightBlue);
+}
+
+void ProgressScreen::startMessages()
+{
+    platform::Console &console = host_.console;
+    console.setColour(colour::lightBlue);
+    console.lineEnd();
+    console.lineEnd();
+    console.write("        Converting Messages... ");
+    shownTotal_ = 0;
+    console.setColour(colour::lightRed);
+}
+
+void ProgressScreen::showMessageTotal(std::int64_t total)
+{
+    if (total == shownTotal_)
         return;
-    std::string text = messageTotal > 0 ? std::to_string(messageTotal) : "";
+    std::string text = total > 0 ? std::to_string(total) : "";
     // The total only goes back when a base is left behind; blanks cover
     // the digits of the larger number.
     const std::size_t shownWidth = shownTotal_ > 0 ? std::to_string(shownTotal_).size() : 0;
     if (text.size() < shownWidth)
         text.resize(shownWidth, ' ');
-    host.console.moveTo(32, 6);
-    host.console.write(text);
-    shownTotal_ = messageTotal;
+    host_.console.moveTo(32, 6);
+    host_.console.write(text);
+    shownTotal_ = total;
 }
 
-void UpgradeRun::writeOutcome(bool complete)
+void ProgressScreen::endMessages()
 {
-    platform::Console &console = host.console;
+    host_.console.lineEnd();
+    host_.console.setColour(colour::lightBlue);
+    host_.console.lineEnd();
+}
+
+void ProgressScreen::writeOutcome(bool complete)
+{
+    platform::Console &console = host_.console;
     console.setColour(colour::lightBlue);
     console.write(complete ? "        Finished." : "        Disk Error! ");
     console.lineEnd();
     console.lineEnd();
     console.lineEnd();
     if (!complete)
-        platform::wait(host, 5000); // fixed by the door, as the refusals' waits
+        platform::wait(host_, 5000); // fixed by the door, as the refusals' waits
 }
 
 } // namespace kslift

@@ -12,12 +12,21 @@ ReplacementFile::ReplacementFile(platform::Directory &files, std::string tempora
 {
 }
 
+bool ReplacementFile::fail(const platform::FileFailure &failure)
+{
+    failure_ = failure;
+    return false;
+}
+
 bool ReplacementFile::create()
 {
     startedUpTo_ = 0;
     writtenUpTo_ = 0;
-    file_ = files_.createTruncated(temporaryName_);
-    return file_ != nullptr;
+    platform::Opened made = files_.open(temporaryName_, platform::Directory::Creation::truncating);
+    if (!made)
+        return fail(made.failure);
+    file_ = std::move(made.file);
+    return true;
 }
 
 bool ReplacementFile::writeRecords(std::int64_t first, std::size_t recordSize, std::string_view records)
@@ -26,20 +35,28 @@ bool ReplacementFile::writeRecords(std::int64_t first, std::size_t recordSize, s
     constexpr std::int64_t writeBackStep = 8 * 1024 * 1024;
     const std::int64_t offset = first * static_cast<std::int64_t>(recordSize);
     if (!file_->writeAt(offset, records))
-        return false;
+        return fail(file_->failure());
     writtenUpTo_ = std::max(writtenUpTo_, offset + static_cast<std::int64_t>(records.size()));
     if (writtenUpTo_ - startedUpTo_ < writeBackStep)
         return true;
     if (!file_->startWriteBack(startedUpTo_, writtenUpTo_ - startedUpTo_))
-        return false;
+        return fail(file_->failure());
     startedUpTo_ = writtenUpTo_;
     return true;
 }
 
 bool ReplacementFile::commit()
 {
-    if (common::finishAndRelease(file_) && files_.replace(temporaryName_, targetName_))
-        return true;
+    const bool finished = common::finishWritten(*file_);
+    if (!finished)
+        fail(file_->failure());
+    file_.reset();
+    if (finished) {
+        const auto renamed = files_.replace(temporaryName_, targetName_);
+        if (!renamed)
+            return true;
+        fail(*renamed);
+    }
     files_.remove(temporaryName_);
     return false;
 }

@@ -32,11 +32,17 @@ public:
     // Closes and removes the temporary file.
     void discard();
 
+    // Why the replacement failed, once it has.
+    const platform::FileFailure &failure() const { return failure_; }
+
 private:
+    bool fail(const platform::FileFailure &failure);
+
     platform::Directory &files_;
     std::string temporaryName_;
     std::string targetName_;
     std::unique_ptr<platform::File> file_;
+    platform::FileFailure failure_;
     // Bytes from the start that have been sent on to the disk, and the end
     // of what has been written.
     std::int64_t startedUpTo_ = 0;

@@ -1,3 +1,5 @@
+#include "ksweep/area_removal.h"
+
 #include <string>
 
 #include "common/area_names.h"
@@ -7,13 +9,10 @@
 #include "common/message_ends.h"
 #include "common/program_end.h"
 #include "ksweep/day_count.h"
-#include "ksweep/maintenance_run.h"
 
 namespace ksweep {
 
-namespace {
-
-common::MessageRecord areaNotice(const common::CountedText<30> &owner, bool maxAgeReason, std::int16_t number,
+common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalReason reason, std::int16_t number,
                                  const std::string &stamp)
 {
     // Fixed by the door: every text byte for byte, "maxmium", "kestle" and
@@ -26,7 +25,7 @@ common::MessageRecord areaNotice(const common::CountedText<30> &owner, bool maxA
     auto &lines = notice.lines;
     lines[0] = "@X8DThis Area Is Now Available!";
     lines[1] = "@X0F  ";
-    if (maxAgeReason) {
+    if (reason == RemovalReason::maximumAge) {
         lines[2] = owner.str() + "@X0A has had this Kestle for the maxmium";
         lines[3] = "trial period.  You may now take over this Area!";
     } else {
@@ -41,15 +40,11 @@ common::MessageRecord areaNotice(const common::CountedText<30> &owner, bool maxA
     return notice;
 }
 
-} // namespace
-
-void MaintenanceRun::removeArea()
+void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason)
 {
     // Termination waits until the area is wholly freed or the run has ended.
     platform::CriticalSection critical(host.signals);
-    AreaRow &row = areas.row(currentArea);
-    currentFacts().verdict =
-        maxAgeReason ? AreaFacts::Verdict::freedAtMaximumAge : AreaFacts::Verdict::freedForInactivity;
+    AreaRow &row = table.row(area);
 
     host.console.write("Removing ");
     host.console.write(row.name.view());
@@ -60,46 +55,46 @@ void MaintenanceRun::removeArea()
     // Fixed by the door: the blanks as they stand, two before "removed" and
     // two between the date and "Maximum".
     const std::string line = row.name.str() + "  removed on " + date + " " +
-                             (maxAgeReason ? " Maximum Days Exceeded!" : "due to inactivity.");
-    if (!common::appendLogLine(host.files, line))
-        common::endProgram(1);
+                             (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.");
+    if (const auto failure = common::appendLogLine(host.files, line))
+        common::endProgram(*failure);
 
-    postAreaNotice();
+    postAreaNotice(host, row, area, reason);
 
     row.owner = noOwner;
     row.name = abandonedName;
-    saveAreaRecord(host, areas, currentArea);
+    saveAreaRecord(host, table, area);
 
-    host.files.remove(common::privateFileName(currentArea));
+    host.files.remove(common::privateFileName(area));
 }
 
-void MaintenanceRun::postAreaNotice()
+void postAreaNotice(platform::Host &host, AreaRow &row, int area, RemovalReason reason)
 {
     // Opened or created once, and placed by what this very file holds. An
     // existing base that cannot be opened is never created over.
-    common::DoorFileUpdate base(host.files, common::messageBaseName(currentArea));
+    common::DoorFileUpdate base(host.files, common::messageBaseName(area));
     if (!base.openOrCreate())
-        common::endProgram(1);
+        common::endProgram(base.failure());
 
     const auto ends = common::readMessageEnds(base.file());
     if (!ends) {
+        const platform::FileFailure failure = base.file().failure();
         base.rollBack();
-        common::endProgram(1);
+        common::endProgram(failure);
     }
     // The lone placeholder of an empty base gives its place to the notice.
     const std::int64_t index =
         ends->lastMessageIndex == 0 && ends->record0Number == -1 ? 0 : ends->lastMessageIndex + 1;
 
-    AreaRow &row = areas.row(currentArea);
     row.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
     const common::MessageRecord notice =
-        areaNotice(row.owner, maxAgeReason, row.msgCounter, common::stampText(host.clock.now()));
+        areaNotice(row.owner, reason, row.msgCounter, common::stampText(host.clock.now()));
 
     // A notice that fails goes whole: a base made for it is removed, an
     // existing one is cut back and its placeholder written back.
     base.writeRecord(index, notice.encode());
     if (!base.commit())
-        common::endProgram(1);
+        common::endProgram(base.failure());
 }
 
 } // namespace ksweep

@@ -1,13 +1,13 @@
+#include "ksweep/area_rules.h"
+
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "common/area_names.h"
 #include "common/log_file.h"
 #include "common/message_ends.h"
 #include "common/program_end.h"
-#include "common/record_io.h"
 #include "ksweep/day_count.h"
-#include "ksweep/maintenance_run.h"
 
 namespace ksweep {
 
@@ -21,116 +21,89 @@ std::string_view piece(std::string_view text, std::size_t from, std::size_t leng
 
 // The day from which the area's message activity counts, and where it
 // came from.
-std::string activityDate(const common::MessageEnds &ends, const AreaRow &row, AreaFacts::ActivitySource &source)
+std::pair<std::string, ActivitySource> activityDate(const common::MessageEnds &ends, const AreaRow &row)
 {
-    using Source = AreaFacts::ActivitySource;
-    source = Source::lastMessage;
-    if (ends.lastMessageIndex < 0) {
-        source = Source::createdNoBase;
-        return row.created.str();
-    }
+    if (ends.lastMessageIndex < 0)
+        return {row.created.str(), ActivitySource::createdNoBase};
     const std::string_view stamp = ends.lastRecord.stamp.view();
     // The empty-base placeholder carries a CompactDate in its stamp.
-    if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1) {
-        source = Source::placeholder;
-        return std::string(piece(stamp, 0, 6));
-    }
-    if (stamp.substr(0, 4) == "none") {
-        source = Source::createdNoDate;
-        return row.created.str();
-    }
+    if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1)
+        return {std::string(piece(stamp, 0, 6)), ActivitySource::placeholder};
+    if (stamp.substr(0, 4) == "none")
+        return {row.created.str(), ActivitySource::createdNoDate};
     // MM/DD/YY  HH:MM gives MMDDYY.
-    return std::string(piece(stamp, 0, 2)) + std::string(piece(stamp, 3, 2)) + std::string(piece(stamp, 6, 2));
+    return {std::string(piece(stamp, 0, 2)) + std::string(piece(stamp, 3, 2)) + std::string(piece(stamp, 6, 2)),
+            ActivitySource::lastMessage};
 }
-
-// maxAgeReason is true only while the age rule compares and removes, and
-// false again however that ends.
-class AgeReason {
-public:
-    explicit AgeReason(bool &flag) : flag_(flag) { flag_ = true; }
-    ~AgeReason() { flag_ = false; }
-    AgeReason(const AgeReason &) = delete;
-    AgeReason &operator=(const AgeReason &) = delete;
-
-private:
-    bool &flag_;
-};
 
 } // namespace
 
-void MaintenanceRun::inactivityRule()
+AreaRules::AreaRules(platform::Host &host, std::string today, std::int64_t lastUserIndex, OwnerCalls &ownerCalls)
+    : host_(host), today_(std::move(today)), lastUserIndex_(lastUserIndex), ownerCalls_(ownerCalls)
 {
-    const auto ends = common::readMessageEnds(host.files, currentArea);
-    if (!ends)
-        common::endProgram(1);
-    AreaFacts &facts = currentFacts();
-    const std::string date = activityDate(*ends, areas.row(currentArea), facts.activitySource);
-    const std::int16_t messageDays = countDays(date, today.view());
-    facts.activity = {true, date, messageDays};
-    if (messageDays < 0)
-        logInvalidDates();
-    // Made in every case, so that a bad last-call date is always reported.
-    const std::int16_t ownerDays = ownerCallDays();
-    if (messageDays > settings.inactiveDays || ownerDays > settings.inactiveDays)
-        removeArea();
 }
 
-std::int16_t MaintenanceRun::ownerCallDays()
+InactivityFindings AreaRules::inactivityRule(int area, const AreaRow &row, std::int16_t inactiveDays)
 {
-    std::int16_t ownerDays = 0;
-    std::string lastCall;
-    AreaFacts &facts = currentFacts();
-    if (lastUserIndex < 0) {
-        facts.ownerCheck = AreaFacts::OwnerCheck::noUserFile;
-        return ownerDays;
-    }
+    platform::FileFailure failure;
+    const auto ends = common::readMessageEnds(host_.files, area, failure);
+    if (!ends)
+        common::endProgram(failure);
+    InactivityFindings findings;
+    auto [date, source] = activityDate(*ends, row);
+    findings.source = source;
+    findings.activity = {date, countDays(date, today_)};
+    if (findings.activity.days < 0)
+        logInvalidDates(area);
+    // Made in every case, so that a bad last-call date is always reported.
+    findings.owner = ownerCallDays(area, row);
+    findings.fires = findings.activity.days > inactiveDays || findings.owner.days() > inactiveDays;
+    return findings;
+}
+
+OwnerFindings AreaRules::ownerCallDays(int area, const AreaRow &row)
+{
+    OwnerFindings findings;
+    if (lastUserIndex_ < 0)
+        return findings;
 
     // user.dat held records at start-up; losing it now is a failure.
-    auto file = host.files.openExisting("user.dat");
-    if (!file)
-        common::endProgram(1);
-    // One pass serves every area's owner; the last match wins, even with
-    // an empty last call.
-    std::vector<OwnerName> owners;
-    for (int area = 1; area <= common::areaCount; ++area)
-        if (isEligible(area))
-            owners.push_back(areas.row(area).owner);
-    const auto call = ownerCalls.lookUp(*file, lastUserIndex, areas.row(currentArea).owner, std::move(owners));
+    platform::Opened users = host_.files.open("user.dat", platform::Directory::Creation::none);
+    if (!users)
+        common::endProgram(users.failure);
+    // The last match wins, even with an empty last call.
+    const auto call = ownerCalls_.lookUp(*users, lastUserIndex_, row.owner);
     if (!call)
-        common::endProgram(1);
-    file->close();
-    lastCall = call->lastCall;
-    facts.ownerCheck = call->found ? AreaFacts::OwnerCheck::noCallKnown : AreaFacts::OwnerCheck::noSuchUser;
-
-    if (!lastCall.empty()) {
-        ownerDays = countDays(lastCall, today.view());
-        facts.ownerCheck = AreaFacts::OwnerCheck::counted;
-        facts.lastCall = {true, lastCall, ownerDays};
-        if (ownerDays < 0)
-            logInvalidDates();
+        common::endProgram(users->failure());
+    users->close();
+    findings.check = call->found ? OwnerCheck::noCallKnown : OwnerCheck::noSuchUser;
+    if (!call->lastCall.empty()) {
+        findings.check = OwnerCheck::counted;
+        findings.lastCall = DayCount{call->lastCall, countDays(call->lastCall, today_)};
+        if (findings.lastCall->days < 0)
+            logInvalidDates(area);
     }
-    return ownerDays;
+    return findings;
 }
 
-void MaintenanceRun::ageRule()
+AgeFindings AreaRules::ageRule(int area, const AreaRow &row, std::int16_t maxDays)
 {
-    const std::int16_t ageDays = countDays(areas.row(currentArea).created.view(), today.view());
-    currentFacts().age = {true, areas.row(currentArea).created.str(), ageDays};
-    if (ageDays < 0)
-        logInvalidDates();
-    AgeReason reason(maxAgeReason);
-    if (ageDays > settings.maxDays)
-        removeArea();
+    AgeFindings findings;
+    findings.age = {row.created.str(), countDays(row.created.view(), today_)};
+    if (findings.age.days < 0)
+        logInvalidDates(area);
+    findings.fires = findings.age.days > maxDays;
+    return findings;
 }
 
-void MaintenanceRun::logInvalidDates()
+void AreaRules::logInvalidDates(int area)
 {
-    host.console.write("Invalid Dates!!");
-    host.console.lineEnd();
-    const std::string date = todaySlashDate(host.clock);
-    if (!common::appendLogLine(host.files, std::string("Invalid Dates!! (") + common::areaCapitalLetter(currentArea) +
-                                               ")  " + date))
-        common::endProgram(1);
+    host_.console.write("Invalid Dates!!");
+    host_.console.lineEnd();
+    const std::string date = todaySlashDate(host_.clock);
+    if (const auto failure = common::appendLogLine(
+            host_.files, std::string("Invalid Dates!! (") + common::areaCapitalLetter(area) + ")  " + date))
+        common::endProgram(*failure);
 }
 
 } // namespace ksweep

@@ -6,6 +6,7 @@
 #include "common/door_file_update.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
+#include "ksweep/program_name.h"
 
 namespace ksweep {
 
@@ -15,17 +16,19 @@ constexpr const char *mainName = "main.dat";
 constexpr const char *datesName = "main2.dat";
 constexpr const char *settingsName = "maint.dat";
 
+using Creation = platform::Directory::Creation;
+
 // Writes the settings as record 0 of the file `settingsFile` has open
 // (false: it could be neither opened nor created).
 void writeSettings(const common::MaintSettings &settings, common::DoorFileUpdate &settingsFile, bool opened)
 {
     if (!opened)
-        common::endProgram(1);
+        common::endProgram(settingsFile.failure());
     // A maint.dat left empty would read as "every rule off": one made here
     // goes again when the write fails.
     settingsFile.writeRecord(0, settings.encode());
     if (!settingsFile.commit())
-        common::endProgram(1);
+        common::endProgram(settingsFile.failure());
 }
 
 // Termination waits while a missing file is made and written, not while an
@@ -46,13 +49,13 @@ template <typename Record> Record readOrEnd(platform::File &file, std::int64_t i
 {
     Record record;
     if (!common::readRecordAs(file, index, record))
-        common::endProgram(1);
+        common::endProgram(file.failure());
     return record;
 }
 
 void loadAreas(platform::Host &host, AreaTable &table)
 {
-    auto file = host.files.openExisting(mainName);
+    platform::Opened file = host.files.open(mainName, Creation::none);
     if (!file) {
         for (AreaRow &row : table.rows)
             row = AreaRow{{}, offlineName, 0, row.created};
@@ -63,9 +66,9 @@ void loadAreas(platform::Host &host, AreaTable &table)
     // taken for sixteen areas, or a removal would write into the old layout.
     const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
     if (count < 0)
-        common::endProgram(1);
+        common::endProgram(file->failure());
     if (count != common::areaCount)
-        common::endProgram(1, "KSWEEP20: cannot read main.dat: it no longer holds sixteen areas");
+        common::endProgram(1, std::string(programName) + ": cannot read main.dat: it no longer holds sixteen areas");
     for (int area = 1; area <= common::areaCount; ++area) {
         const auto record = readOrEnd<common::AreaRecord>(*file, area - 1);
         AreaRow &row = table.row(area);
@@ -81,7 +84,7 @@ void loadSettings(platform::Host &host, common::MaintSettings &settings)
     const HeldWhileMade critical(host, settingsName);
     common::DoorFileUpdate settingsFile(host.files, settingsName);
     if (!settingsFile.openOrCreate())
-        common::endProgram(1);
+        common::endProgram(settingsFile.failure());
     if (settingsFile.created()) {
         // Defaults only into a maint.dat made just now: one that could not
         // be opened is never written over, even if it would open at a
@@ -101,7 +104,7 @@ void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTa
     const HeldWhileMade critical(host, datesName);
     common::DoorFileUpdate dates(host.files, datesName);
     if (!dates.openOrCreate())
-        common::endProgram(1);
+        common::endProgram(dates.failure());
     if (dates.created()) {
         for (int area = 1; area <= common::areaCount; ++area) {
             table.row(area).created = today;
@@ -109,7 +112,7 @@ void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTa
         }
         // An empty main2.dat would give every area an invalid date.
         if (!dates.commit())
-            common::endProgram(1);
+            common::endProgram(dates.failure());
         return;
     }
     // Records missing from a short main2.dat read as empty dates, which no
@@ -133,11 +136,11 @@ void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
 {
     common::DoorFileUpdate areaFile(host.files, mainName);
     if (!areaFile.openExisting())
-        common::endProgram(1);
+        common::endProgram(areaFile.failure());
     const AreaRow &row = table.row(area);
     areaFile.writeRecord(area - 1, common::AreaRecord{row.owner, row.name.view(), row.msgCounter}.encode());
     if (!areaFile.commit())
-        common::endProgram(1);
+        common::endProgram(areaFile.failure());
 }
 
 void saveSettings(platform::Host &host, const common::MaintSettings &settings)

@@ -1,19 +1,25 @@
+#include "ksweep/configure_settings.h"
+
 #include <string>
 #include <string_view>
 
 #include "common/area_names.h"
-#include "common/directory_hold.h"
-#include "common/program_end.h"
+#include "common/colours.h"
 #include "common/text_to_integer.h"
-#include "ksweep/maintenance_run.h"
+#include "ksweep/input_line.h"
+#include "ksweep/settings_screens.h"
+#include "platform/letter_case.h"
 
 namespace ksweep {
+
+namespace colour = common::colour;
 
 namespace {
 
 constexpr std::int16_t longestLimit = 365;
 constexpr std::int16_t answerLength = 3;
 constexpr std::size_t nameColumn = 36;
+constexpr int enterKey = 13;
 
 std::string paddedName(const AreaRow &row)
 {
@@ -22,44 +28,55 @@ std::string paddedName(const AreaRow &row)
     return name;
 }
 
+// A number outside 0 to 365 is asked again on a fresh screen; an answer
+// that is no number reads as 0, which switches the rule off.
+std::int16_t askLimit(platform::Console &console, platform::Keyboard &keyboard, bool withDisableHint,
+                      std::string_view question)
+{
+    for (;;) {
+        printHeader(console);
+        if (withDisableHint) {
+            console.write("Enter 0 to disable any function...");
+            console.lineEnd();
+            console.lineEnd();
+        }
+        console.write(question);
+        console.setColour(colour::white);
+        const std::int16_t days = common::textToInteger(inputLine(console, keyboard, answerLength));
+        if (days >= 0 && days <= longestLimit)
+            return days;
+    }
+}
+
+// Y or N, Enter counting as N; every other key is passed over.
+bool askProtection(platform::Keyboard &keyboard)
+{
+    for (;;) {
+        const int key = readKeyOrEnd(keyboard);
+        const char answer = key == enterKey ? 'N' : platform::upperAscii(static_cast<char>(key));
+        if (key >= 0 && key <= 255 && (answer == 'Y' || answer == 'N'))
+            return answer == 'Y';
+    }
+}
+
 } // namespace
 
-[[noreturn]] void MaintenanceRun::configureSettings()
+common::MaintSettings configureSettings(platform::Console &console, platform::Keyboard &keyboard,
+                                        const AreaTable &table, const common::MaintSettings &settings)
 {
-    platform::Console &console = host.console;
-
-    // A number outside 0 to 365 is asked again on a fresh screen; an answer
-    // that is no number reads as 0, which switches the rule off.
-    const auto askLimit = [&](bool withDisableHint, std::string_view question) {
-        for (;;) {
-            printHeader();
-            if (withDisableHint) {
-                console.write("Enter 0 to disable any function...");
-                console.lineEnd();
-                console.lineEnd();
-            }
-            console.write(question);
-            console.setColour(colour::white);
-            const std::int16_t days = common::textToInteger(inputLine(answerLength));
-            if (days >= 0 && days <= longestLimit)
-                return days;
-        }
-    };
-    const std::int16_t inactiveDays = askLimit(true, "A kestle's number of inactive days before being deleted? ");
-    const std::int16_t maxDays = askLimit(false, "Days Before Deleting A Kestle (even if it is Active!)? ");
-
-    // Every area starts unprotected: only a Y now protects it.
     common::MaintSettings answered = settings;
-    answered.inactiveDays = inactiveDays;
-    answered.maxDays = maxDays;
+    answered.inactiveDays =
+        askLimit(console, keyboard, true, "A kestle's number of inactive days before being deleted? ");
+    answered.maxDays = askLimit(console, keyboard, false, "Days Before Deleting A Kestle (even if it is Active!)? ");
+    // Every area starts unprotected: only a Y now protects it.
     answered.exempt.fill(0);
 
     int listed = 0;
-    for (const AreaRow &row : areas.rows)
+    for (const AreaRow &row : table.rows)
         listed += row.isListed() ? 1 : 0;
 
     if (listed > 0) {
-        printHeader();
+        printHeader(console);
         console.write("Now you have the option of protecting an area from deletion.");
         console.lineEnd();
         console.write("Press ");
@@ -70,7 +87,7 @@ std::string paddedName(const AreaRow &row)
         console.lineEnd();
         console.lineEnd();
         for (int area = 1; area <= common::areaCount; ++area) {
-            const AreaRow &row = areas.row(area);
+            const AreaRow &row = table.row(area);
             if (!row.isListed())
                 continue;
             console.setColour(colour::lightRed);
@@ -78,15 +95,7 @@ std::string paddedName(const AreaRow &row)
             console.setColour(colour::lightBlue);
             console.write("  (y/N)  ");
             console.setColour(colour::white);
-            int answer = 0;
-            do {
-                answer = readKeyOrEnd();
-                if (answer >= 'a' && answer <= 'z')
-                    answer -= 'a' - 'A';
-                else if (answer == 13)
-                    answer = 'N';
-            } while (answer != 'Y' && answer != 'N');
-            if (answer == 'Y') {
+            if (askProtection(keyboard)) {
                 answered.exempt[static_cast<std::size_t>(area - 1)] = 1;
                 console.write("Protected from deletion.");
             }
@@ -97,12 +106,7 @@ std::string paddedName(const AreaRow &row)
     console.setColour(colour::white);
     console.write("Saving...");
     console.lineEnd();
-    settings = answered;
-    {
-        const common::DirectoryHold save(host, "KSWEEP20");
-        saveSettings(host, settings);
-    }
-    common::endProgram(0);
+    return answered;
 }
 
 } // namespace ksweep

@@ -17,7 +17,7 @@ std::string shownDate(const std::string &date)
     return "\"" + date + "\"";
 }
 
-std::string shownCount(const AreaFacts::Count &count)
+std::string shownCount(const DayCount &count)
 {
     const std::string days = count.days < 0    ? std::string("not countable")
                              : count.days == 1 ? std::string("1 day")
@@ -25,9 +25,8 @@ std::string shownCount(const AreaFacts::Count &count)
     return shownDate(count.date) + ", " + days;
 }
 
-std::string examinationText(AreaFacts::Examination examination)
+std::string examinationText(Examination examination)
 {
-    using Examination = AreaFacts::Examination;
     switch (examination) {
     case Examination::examined:
         return "yes";
@@ -49,64 +48,69 @@ std::string examinationText(AreaFacts::Examination examination)
     return "no: not reached";
 }
 
-std::string activityText(const AreaFacts &facts)
+std::string notMeasured(const AreaReport &area)
 {
-    using Source = AreaFacts::ActivitySource;
-    if (!facts.activity.taken)
-        return facts.examination == AreaFacts::Examination::examined ? "not measured (rule off)" : "not measured";
-    switch (facts.activitySource) {
-    case Source::placeholder:
-        return shownCount(facts.activity) + " (empty base)";
-    case Source::createdNoBase:
-        return shownCount(facts.activity) + " (no message: counted from the creation date)";
-    case Source::createdNoDate:
-        return shownCount(facts.activity) + " (undated: counted from the creation date)";
-    case Source::lastMessage:
-        break;
-    }
-    return shownCount(facts.activity);
+    return area.examination == Examination::examined ? "not measured (rule off)" : "not measured";
 }
 
-std::string lastCallText(const AreaFacts &facts)
+std::string activityText(const AreaReport &area)
 {
-    using Check = AreaFacts::OwnerCheck;
-    switch (facts.ownerCheck) {
-    case Check::noUserFile:
+    if (!area.inactivity)
+        return notMeasured(area);
+    const DayCount &activity = area.inactivity->activity;
+    switch (area.inactivity->source) {
+    case ActivitySource::placeholder:
+        return shownCount(activity) + " (empty base)";
+    case ActivitySource::createdNoBase:
+        return shownCount(activity) + " (no message: counted from the creation date)";
+    case ActivitySource::createdNoDate:
+        return shownCount(activity) + " (undated: counted from the creation date)";
+    case ActivitySource::lastMessage:
+        break;
+    }
+    return shownCount(activity);
+}
+
+std::string lastCallText(const AreaReport &area)
+{
+    if (!area.inactivity)
+        return notMeasured(area);
+    const OwnerFindings &owner = area.inactivity->owner;
+    switch (owner.check) {
+    case OwnerCheck::noUserFile:
         return "not checked: user.dat missing or empty";
-    case Check::noSuchUser:
+    case OwnerCheck::noSuchUser:
         return "no such user";
-    case Check::noCallKnown:
+    case OwnerCheck::noCallKnown:
         return "no call recorded";
-    case Check::counted:
-        return shownCount(facts.lastCall);
-    case Check::notMade:
+    case OwnerCheck::counted:
         break;
     }
-    return facts.examination == AreaFacts::Examination::examined ? "not measured (rule off)" : "not measured";
+    return shownCount(*owner.lastCall);
 }
 
-std::string createdText(const AreaFacts &facts)
+std::string createdText(const AreaReport &area)
 {
-    if (facts.age.taken)
-        return shownCount(facts.age);
-    if (facts.examination != AreaFacts::Examination::examined)
-        return shownDate(facts.created) + ", not measured";
-    if (facts.verdict == AreaFacts::Verdict::freedForInactivity)
-        return shownDate(facts.created) + ", not measured (freed before the age rule)";
-    return shownDate(facts.created) + ", not measured (rule off)";
+    if (area.age)
+        return shownCount(area.age->age);
+    if (area.examination != Examination::examined)
+        return shownDate(area.created) + ", not measured";
+    if (area.verdict == Verdict::freedForInactivity)
+        return shownDate(area.created) + ", not measured (freed before the age rule)";
+    return shownDate(area.created) + ", not measured (rule off)";
 }
 
-std::string verdictText(const AreaFacts &facts)
+std::string verdictText(const AreaReport &area)
 {
-    switch (facts.verdict) {
-    case AreaFacts::Verdict::freedForInactivity:
+    switch (area.verdict) {
+    case Verdict::freedForInactivity:
         return "freed for inactivity";
-    case AreaFacts::Verdict::freedAtMaximumAge:
+    case Verdict::freedAtMaximumAge:
         return "freed at the maximum age";
-    case AreaFacts::Verdict::kept:
+    case Verdict::kept:
         break;
     }
-    return facts.uncountable() ? "dates not countable" : "kept";
+    return area.uncountable() ? "dates not countable" : "kept";
 }
 
 void line(platform::Console &console, const std::string &text)
@@ -127,20 +131,20 @@ void fileLine(platform::Console &console, const char *what, const std::vector<st
 
 } // namespace
 
-void printDryRunReport(platform::Console &console, const std::string &location, const AreaFactsTable &facts,
-                       bool areaPassRun, const common::PreviewDirectory::Changes &changes)
+void printDryRunReport(platform::Console &console, const std::string &location, const std::optional<NightReport> &night,
+                       const common::PreviewDirectory::Changes &changes)
 {
     line(console, "Dry run in " + location + ": no file was created, written or deleted.");
     line(console, "");
-    if (!areaPassRun) {
+    if (!night) {
         line(console, "No area was examined: the night ends before its area pass.");
         line(console, "");
     }
-    for (std::size_t index = 0; areaPassRun && index < facts.size(); ++index) {
-        const AreaFacts &area = facts[index];
-        const char letter = static_cast<char>('a' + index);
+    for (std::size_t index = 0; night && index < night->size(); ++index) {
+        const AreaReport &area = (*night)[index];
+        const char letter = common::areaLetter(static_cast<int>(index) + 1);
         // A slot never used holds the mark of code 255 in both texts.
-        const bool vacant = area.examination == AreaFacts::Examination::vacant;
+        const bool vacant = area.examination == Examination::vacant;
         line(console, std::string("Area ") + letter + ": " + (vacant ? "(vacant slot)" : area.name));
         line(console, "  owner:        " + (vacant ? std::string("-") : area.owner));
         line(console, "  examined:     " + examinationText(area.examination));
@@ -149,7 +153,7 @@ void printDryRunReport(platform::Console &console, const std::string &location, 
         line(console, "  created:      " + createdText(area));
         line(console, "  verdict:      " + verdictText(area));
     }
-    if (areaPassRun)
+    if (night)
         line(console, "");
     fileLine(console, "change", changes.changed);
     fileLine(console, "create", changes.created);

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "common/program_end.h"
-#include "ksweep/maintenance_run.h"
+#include "ksweep/input_line.h"
+#include "ksweep/program_name.h"
 
 namespace ksweep {
 
@@ -17,17 +18,16 @@ bool ignoredKey(int key)
 
 } // namespace
 
-int MaintenanceRun::readKeyOrEnd()
+int readKeyOrEnd(platform::Keyboard &keyboard)
 {
-    const int key = host.keyboard.readKey();
-    // Without keys no dialogue can finish; the answers given so far are
-    // dropped, so maint.dat keeps what it held.
+    const int key = keyboard.readKey();
+    // The answers given so far are dropped, so maint.dat keeps what it held.
     if (key == platform::Keyboard::endOfInput)
-        common::endProgram(1, "KSWEEP20: input ended; settings not saved");
+        common::endProgram(1, std::string(programName) + ": input ended; settings not saved");
     return key;
 }
 
-std::string MaintenanceRun::inputLine(std::int16_t maxLength)
+std::string inputLine(platform::Console &console, platform::Keyboard &keyboard, std::int16_t maxLength)
 {
     constexpr int backspaceKey = 8;
     constexpr int enterKey = 13;
@@ -36,24 +36,24 @@ std::string MaintenanceRun::inputLine(std::int16_t maxLength)
     const std::size_t limit = static_cast<std::size_t>(std::clamp<int>(maxLength, 0, longestAnswer));
     std::string answer;
     for (;;) {
-        const int key = readKeyOrEnd();
+        const int key = readKeyOrEnd(keyboard);
         if (key < 0 || key > 255 || ignoredKey(key))
             continue;
         if (key == enterKey) {
-            host.console.lineEnd();
+            console.lineEnd();
             return answer;
         }
         if (key == backspaceKey) {
             if (!answer.empty()) {
                 answer.pop_back();
-                host.console.backspace();
+                console.backspace();
             }
             continue;
         }
         if (answer.size() >= limit)
             continue;
         answer += static_cast<char>(key);
-        host.console.write(std::string(1, static_cast<char>(key)));
+        console.write(std::string(1, static_cast<char>(key)));
     }
 }
 

@@ -7,7 +7,7 @@
 #include "common/program_end.h"
 #include "ksweep/dry_run_report.h"
 #include "ksweep/maintenance_run.h"
-#include "platform/recording_directory.h"
+#include "ksweep/program_name.h"
 
 namespace ksweep {
 
@@ -56,20 +56,14 @@ constexpr const char *usageText[] = {
 
 // The night over a directory that keeps every change in memory, then the
 // report of what it found and would have changed.
-int runDryRun(platform::Host &host)
+int runDryRun(platform::Host &host, common::ProgramMessages &messages)
 {
-    common::PreviewDirectory preview(host.files);
-    platform::RecordingDirectory recorded(preview);
-    platform::Host previewHost{host.console, host.keyboard, host.clock, recorded, host.signals, host.lock};
-    MaintenanceRun run(previewHost);
-    return common::runProgram(previewHost, run.messages, [&] {
-        try {
-            run.runMaintenance("");
-        } catch (const common::ProgramEnd &end) {
-            if (end.status == 0)
-                printDryRunReport(host.console, preview.location(), run.facts, run.areaPassRun, preview.changes());
-            throw;
-        }
+    common::PreviewDirectory preview(host.files, host.probe);
+    platform::Host previewHost{host.console, host.keyboard, host.clock, preview, preview, host.signals, host.lock};
+    MaintenanceRun run(previewHost, messages);
+    return common::runProgram(previewHost, messages, [&] {
+        const std::optional<NightReport> night = run.runNight();
+        printDryRunReport(host.console, preview.location(), night, preview.changes());
     });
 }
 
@@ -80,12 +74,13 @@ int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::
 {
     const common::LongOption option = common::readLongOption(firstArgument, true);
     if (const auto status =
-            common::answerBeforeRun(host, {"KSWEEP20", usageText, version}, option, firstArgument, refusal))
+            common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
         return *status;
+    common::ProgramMessages messages{std::string(programName), {}};
     if (option == common::LongOption::dryRun)
-        return runDryRun(host);
-    MaintenanceRun run(host);
-    return common::runProgram(host, run.messages, [&] { run.runMaintenance(firstArgument); });
+        return runDryRun(host, messages);
+    MaintenanceRun run(host, messages);
+    return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });
 }
 
 } // namespace ksweep

@@ -1,87 +1,165 @@
 #include "ksweep/maintenance_run.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/area_names.h"
+#include "common/colours.h"
 #include "common/directory_hold.h"
+#include "common/door_version.h"
 #include "common/log_file.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
+#include "ksweep/area_removal.h"
+#include "ksweep/command_line.h"
+#include "ksweep/configure_settings.h"
 #include "ksweep/day_count.h"
+#include "ksweep/owner_calls.h"
+#include "ksweep/program_name.h"
+#include "ksweep/settings_screens.h"
 
 namespace ksweep {
 
-namespace {
+namespace colour = common::colour;
+using Creation = platform::Directory::Creation;
 
-constexpr std::size_t userRecordSize = common::UserRecord::size;
-constexpr std::string_view programName = "KSWEEP20";
-
-// Only "/" and the upper-cased second character decide; the rest of the
-// argument, and any further argument, is ignored.
-void readCommandLine(MaintenanceRun &run, std::string_view firstArgument)
+MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages)
+    : host_(host), messages_(messages), today_(todayCompactDate(host.clock))
 {
-    run.commandSwitch = firstArgument.substr(0, 2);
-    if (run.commandSwitch.length() == 2 && run.commandSwitch[1] >= 'a' && run.commandSwitch[1] <= 'z')
-        run.commandSwitch[1] = static_cast<char>(run.commandSwitch[1] - 'a' + 'A');
-    if (run.commandSwitch == "/C")
-        run.configureRequested = true;
-    if (run.commandSwitch == "/S")
-        run.showRequested = true;
-    if (run.commandSwitch == "/H" || run.commandSwitch == "/?")
-        run.helpRequested = true;
+}
+
+void MaintenanceRun::runMaintenance(std::string_view firstArgument)
+{
+    const Mode mode = readCommandLine(firstArgument);
+    if (mode == Mode::night) {
+        runNight();
+        common::endProgram(0);
+    }
+    host_.signals.switchOffBreak();
+    const Guard guard = guardVersion();
+    if (guard.refused)
+        common::endProgram(0);
+    // The help reads nothing and creates nothing.
+    if (mode == Mode::help) {
+        showHelp(host_.console);
+        common::endProgram(0);
+    }
+    warnAboutMainDat(guard);
+    if (mode == Mode::show) {
+        loadDoor();
+        showSettings(host_.console, areas_, settings_);
+        common::endProgram(0);
+    }
+    // /C holds the directory only while it loads and while it saves, never
+    // while it waits for the sysop's keys.
+    {
+        const common::DirectoryHold load(host_, programName);
+        loadDoor();
+    }
+    const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
+    {
+        const common::DirectoryHold save(host_, programName);
+        saveSettings(host_, answered);
+    }
+    common::endProgram(0);
+}
+
+std::optional<NightReport> MaintenanceRun::runNight()
+{
+    host_.signals.switchOffBreak();
+    // One run at a time: the night holds the directory from before its
+    // first file to its end, so that two nights never free an area twice.
+    const common::DirectoryHold night(host_, programName);
+    const Guard guard = guardVersion();
+    if (guard.refused)
+        return std::nullopt;
+    warnAboutMainDat(guard);
+    loadDoor();
+    warnAboutToday();
+    printBanner();
+    const NightReport report = runAreaPass();
+    sweepBusyFlags();
+    host_.console.write("Done...");
+    host_.console.lineEnd();
+    host_.console.lineEnd();
+    return report;
 }
 
 // A main.dat that does not hold sixteen 66-byte records is the previous
 // version's: refuse to touch anything until the upgrade has run.
-void guardVersion(MaintenanceRun &run)
+MaintenanceRun::Guard MaintenanceRun::guardVersion()
 {
-    auto file = run.host.files.openExisting("main.dat");
-    if (!file) {
-        run.mainDatFailure = run.host.files.lastFailure();
-        run.mainDatMissing = !run.host.files.exists("main.dat");
-        return;
-    }
+    platform::Opened file = host_.files.open("main.dat", Creation::none);
+    if (!file)
+        return {false, file.failure};
     const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
-    file->close();
     if (count < 0)
-        common::endProgram(1);
+        common::endProgram(file->failure());
+    file->close();
     if (count == common::areaCount)
-        return;
+        return {};
 
-    platform::Console &console = run.host.console;
-    run.printHeader();
+    platform::Console &console = host_.console;
+    printHeader(console);
     console.write("You must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...");
     console.lineEnd();
     console.lineEnd();
-    if (!common::appendLogLine(run.host.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
-        common::endProgram(1);
+    if (const auto failure =
+            common::appendLogLine(host_.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
+        common::endProgram(*failure);
     // Fixed by the door: the message stays 5 s, and the refusal ends with
     // status 0, as every ordinary path does.
-    platform::wait(run.host, 5000);
-    common::endProgram(0);
+    platform::wait(host_, 5000);
+    return {true, std::nullopt};
 }
 
-void countUsers(MaintenanceRun &run)
+void MaintenanceRun::loadDoor()
 {
-    auto file = run.host.files.openExisting("user.dat");
-    if (!file)
+    if (platform::Opened users = host_.files.open("user.dat", Creation::none)) {
+        const std::int64_t count = common::recordCount(*users, common::UserRecord::size);
+        if (count < 0)
+            common::endProgram(users->failure());
+        users->close();
+        lastUserIndex_ = count - 1;
+    }
+    loadAreaTable(host_, today_, areas_, settings_);
+}
+
+// A night started in the wrong directory (a crontab line without cd) would
+// otherwise print "Done..." and leave fresh settings files behind there.
+void MaintenanceRun::warnAboutMainDat(const Guard &guard)
+{
+    if (!guard.unopened)
         return;
-    const std::int64_t count = common::recordCount(*file, userRecordSize);
-    file->close();
-    if (count < 0)
-        common::endProgram(1);
-    run.lastUserIndex = count - 1;
+    const std::string program(programName);
+    if (guard.unopened->error == ENOENT)
+        messages_.warn(program + ": no main.dat in " + host_.files.location() +
+                       ": not a door directory? (every area reads offline)");
+    else
+        messages_.warn(common::failureLine(program, *guard.unopened) + " (every area reads offline)");
 }
 
-void printBanner(MaintenanceRun &run)
+// Day counting knows only 1994 to 1999: on any other date every count is
+// invalid and the rules free nothing, night after night.
+void MaintenanceRun::warnAboutToday()
 {
-    platform::Console &console = run.host.console;
+    const int year = host_.clock.now().year;
+    if (year >= 1994 && year <= 1999)
+        return;
+    messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) +
+                   ") lies outside 1994-1999, where no day can be counted: no area is freed by the rules; see "
+                   "KSWEEP20(1), DATES");
+}
+
+void MaintenanceRun::printBanner()
+{
+    platform::Console &console = host_.console;
     console.clearScreen();
     console.setColour(colour::lightRed);
     console.write("Kestle Maintenance Utility ");
-    console.write(run.versionText);
+    console.write(common::doorVersionText);
     console.lineEnd();
     console.write("Nightly area upkeep for the Kestle door");
     console.lineEnd();
@@ -89,100 +167,67 @@ void printBanner(MaintenanceRun &run)
     console.setColour(colour::lightBlue);
 }
 
-// Why the pass gives an area to the rules or not, in the order of the
-// eligibility test.
-AreaFacts::Examination examinationOf(const MaintenanceRun &run, int area)
-{
-    using Examination = AreaFacts::Examination;
-    const AreaRow &row = run.areas.row(area);
-    if (row.name == offlineName)
-        return Examination::offline;
-    if (row.name == common::vacantMark)
-        return Examination::vacant;
-    if (row.name == abandonedName)
-        return Examination::abandoned;
-    if (row.owner == noOwner)
-        return Examination::noOwner;
-    if (run.settings.exempt.at(static_cast<std::size_t>(area - 1)) != 0)
-        return Examination::isProtected;
-    if (run.settings.inactiveDays <= 0 && run.settings.maxDays <= 0)
-        return Examination::rulesOff;
-    return Examination::examined;
-}
-
-void noteArea(MaintenanceRun &run, int area)
-{
-    const AreaRow &row = run.areas.row(area);
-    AreaFacts &facts = run.currentFacts();
-    facts.name = row.name.str();
-    facts.owner = row.owner.str();
-    facts.created = row.created.str();
-    facts.examination = examinationOf(run, area);
-}
-
-} // namespace
-
-void MaintenanceRun::runMaintenance(std::string_view firstArgument)
-{
-    host.signals.switchOffBreak();
-    today = todayCompactDate(host.clock);
-
-    readCommandLine(*this, firstArgument);
-    // One run at a time: the night holds the directory from before its
-    // first file to its end, so that two nights never free an area twice.
-    // /C holds it only while it loads and while it saves, never while it
-    // waits for the sysop's keys; /S and /H only read.
-    std::optional<common::DirectoryHold> night;
-    if (!helpRequested && !configureRequested && !showRequested)
-        night.emplace(host, programName);
-    guardVersion(*this);
-    // The help reads nothing and creates nothing.
-    if (helpRequested)
-        showHelp();
-    warnAboutMainDat();
-
-    {
-        std::optional<common::DirectoryHold> load;
-        if (configureRequested)
-            load.emplace(host, programName);
-        countUsers(*this);
-        loadAreaTable(host, today, areas, settings);
-    }
-    if (configureRequested)
-        configureSettings();
-    if (showRequested)
-        showSettings();
-
-    warnAboutToday();
-    printBanner(*this);
-    runAreaPass();
-    sweepBusyFlags();
-    host.console.write("Done...");
-    host.console.lineEnd();
-    host.console.lineEnd();
-    common::endProgram(0);
-}
-
 bool MaintenanceRun::isEligible(int area) const
 {
-    return areas.row(area).isHeld() && settings.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
+    return areas_.row(area).isHeld() && settings_.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
 }
 
-void MaintenanceRun::runAreaPass()
+NightReport MaintenanceRun::runAreaPass()
 {
-    areaPassRun = true;
-    for (int area = 1; area <= common::areaCount; ++area) {
-        currentArea = area;
-        noteArea(*this, area);
-        if (!isEligible(area))
-            continue;
-        if (settings.inactiveDays > 0)
-            inactivityRule();
-        // Read again: the inactivity rule may just have freed the area.
-        const AreaRow &row = areas.row(area);
-        if (settings.maxDays > 0 && !row.isOffline() && !row.isAbandoned())
-            ageRule();
+    std::vector<OwnerName> owners;
+    for (int area = 1; area <= common::areaCount; ++area)
+        if (isEligible(area))
+            owners.push_back(areas_.row(area).owner);
+    OwnerCalls ownerCalls(std::move(owners));
+    AreaRules rules(host_, today_, lastUserIndex_, ownerCalls);
+
+    NightReport report;
+    for (int area = 1; area <= common::areaCount; ++area)
+        report.at(static_cast<std::size_t>(area - 1)) = checkArea(area, rules);
+    return report;
+}
+
+AreaReport MaintenanceRun::checkArea(int area, AreaRules &rules)
+{
+    const AreaRow &row = areas_.row(area);
+    AreaReport report;
+    report.name = row.name.str();
+    report.owner = row.owner.str();
+    report.created = row.created.str();
+    const bool isProtected = settings_.exempt.at(static_cast<std::size_t>(area - 1)) != 0;
+    if (row.isOffline())
+        report.examination = Examination::offline;
+    else if (row.isVacant())
+        report.examination = Examination::vacant;
+    else if (row.isAbandoned())
+        report.examination = Examination::abandoned;
+    else if (row.owner == noOwner)
+        report.examination = Examination::noOwner;
+    else if (isProtected)
+        report.examination = Examination::isProtected;
+    else if (settings_.inactiveDays <= 0 && settings_.maxDays <= 0)
+        report.examination = Examination::rulesOff;
+    else
+        report.examination = Examination::examined;
+    if (!isEligible(area))
+        return report;
+
+    if (settings_.inactiveDays > 0) {
+        report.inactivity = rules.inactivityRule(area, row, settings_.inactiveDays);
+        if (report.inactivity->fires) {
+            removeArea(host_, areas_, area, RemovalReason::inactivity);
+            report.verdict = Verdict::freedForInactivity;
+        }
     }
+    // Read again: the inactivity rule may just have freed the area.
+    if (settings_.maxDays > 0 && !row.isOffline() && !row.isAbandoned()) {
+        report.age = rules.ageRule(area, row, settings_.maxDays);
+        if (report.age->fires) {
+            removeArea(host_, areas_, area, RemovalReason::maximumAge);
+            report.verdict = Verdict::freedAtMaximumAge;
+        }
+    }
+    return report;
 }
 
 void MaintenanceRun::sweepBusyFlags()
@@ -196,7 +241,7 @@ void MaintenanceRun::sweepBusyFlags()
         flags.push_back(common::areaBusyFlagName(area));
     for (const char *name : {"main.bsy", "user.bsy", "ac.bsy", "limit.bsy", "bulletin.bsy", "port.bsy"})
         flags.emplace_back(name);
-    host.files.removeEach(flags);
+    host_.files.removeEach(flags);
 }
 
 } // namespace ksweep

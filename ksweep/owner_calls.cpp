@@ -81,31 +81,31 @@ std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std:
     return calls;
 }
 
-std::optional<OwnerCall> OwnerCalls::lookUp(platform::File &users, std::int64_t lastUserIndex, const OwnerName &owner,
-                                            std::vector<OwnerName> owners)
+OwnerCalls::OwnerCalls(std::vector<OwnerName> owners)
+{
+    for (OwnerName &name : owners)
+        if (std::find(owners_.begin(), owners_.end(), name) == owners_.end())
+            owners_.push_back(std::move(name));
+}
+
+std::optional<OwnerCall> OwnerCalls::lookUp(platform::File &users, std::int64_t lastUserIndex, const OwnerName &owner)
 {
     // Taken before the pass: a change while it reads shows next time.
     const auto identity = users.identity();
     auto known = std::find(owners_.begin(), owners_.end(), owner);
-    if (!identity || identity != identity_ || lastUserIndex != lastUserIndex_ || known == owners_.end()) {
-        if (std::find(owners.begin(), owners.end(), owner) == owners.end())
-            owners.push_back(owner);
-        std::vector<OwnerName> distinct;
-        for (const OwnerName &name : owners)
-            if (std::find(distinct.begin(), distinct.end(), name) == distinct.end())
-                distinct.push_back(name);
-        auto calls = scanOwnerCalls(users, lastUserIndex, distinct);
+    if (!calls_ || !identity || identity != identity_ || lastUserIndex != lastUserIndex_ || known == owners_.end()) {
+        if (known == owners_.end())
+            owners_.push_back(owner);
         identity_.reset();
-        if (!calls)
+        calls_ = scanOwnerCalls(users, lastUserIndex, owners_);
+        if (!calls_)
             return std::nullopt;
         ++passes_;
         identity_ = identity;
         lastUserIndex_ = lastUserIndex;
-        owners_ = std::move(distinct);
-        calls_ = std::move(*calls);
         known = std::find(owners_.begin(), owners_.end(), owner);
     }
-    return calls_.at(static_cast<std::size_t>(known - owners_.begin()));
+    return calls_->at(static_cast<std::size_t>(known - owners_.begin()));
 }
 
 } // namespace ksweep

@@ -27,25 +27,30 @@ using OwnerName = common::CountedText<30>;
 std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std::int64_t lastUserIndex,
                                                      const std::vector<OwnerName> &owners);
 
-// One pass over user.dat for all the owners of a night, reused while the
-// file keeps its identity; read again when it changed, when the records
-// to read are others, or for an owner the pass did not look for.
+// The owners' last calls for one night: user.dat is read through once, at
+// the night's first owner check, for every owner the night examines, and
+// read again only when the file is no longer as it was read. Each check
+// still opens user.dat, as the door's owner check does, so a file lost or
+// changed during the night is met as the door would meet it; its identity
+// is what tells a changed file from the one read.
 class OwnerCalls {
 public:
-    // What user.dat, open as `users`, says of `owner`; `owners` are the
-    // owners a new pass looks for (with `owner`, if it is missing there).
-    // Empty on an I/O error.
-    std::optional<OwnerCall> lookUp(platform::File &users, std::int64_t lastUserIndex, const OwnerName &owner,
-                                    std::vector<OwnerName> owners);
+    // `owners`: those of the areas the night examines (no two need differ).
+    explicit OwnerCalls(std::vector<OwnerName> owners);
+
+    // What user.dat, open as `users`, says of `owner`. Read again for an
+    // owner the pass did not look for, and for other records. Empty on an
+    // I/O error, which the file then describes.
+    std::optional<OwnerCall> lookUp(platform::File &users, std::int64_t lastUserIndex, const OwnerName &owner);
 
     // How many times the file has been read through; for the tests.
     int passes() const { return passes_; }
 
 private:
+    std::vector<OwnerName> owners_;
+    std::optional<std::vector<OwnerCall>> calls_;
     std::optional<platform::FileIdentity> identity_;
     std::int64_t lastUserIndex_ = -1;
-    std::vector<OwnerName> owners_;
-    std::vector<OwnerCall> calls_;
     int passes_ = 0;
 };
 

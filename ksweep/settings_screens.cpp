@@ -1,10 +1,14 @@
+#include "ksweep/settings_screens.h"
+
 #include <string>
 
 #include "common/area_names.h"
-#include "common/program_end.h"
-#include "ksweep/maintenance_run.h"
+#include "common/colours.h"
+#include "common/door_version.h"
 
 namespace ksweep {
+
+namespace colour = common::colour;
 
 namespace {
 
@@ -26,25 +30,38 @@ std::string limitText(std::int16_t days)
 
 } // namespace
 
-void MaintenanceRun::showHelp()
+void printHeader(platform::Console &console)
 {
-    printHeader();
-    const std::string label = programLabel(versionText);
-    for (const char *usage :
-         {"/S     Show Current Settings", "/C     Configure Settings", "       Run As Maintenance Event"}) {
-        host.console.write(label + usage);
-        host.console.lineEnd();
-    }
-    host.console.lineEnd();
-    common::endProgram(0);
+    console.clearScreen();
+    console.lineEnd();
+    console.setColour(colour::lightRed);
+    console.write("Kestle Maintenance Utility ");
+    console.setColour(colour::lightMagenta);
+    console.write(common::doorVersionText);
+    console.lineEnd();
+    console.setColour(colour::yellow);
+    console.write(std::string(32, '\xC4'));
+    console.lineEnd();
+    console.setColour(colour::lightBlue);
 }
 
-void MaintenanceRun::showSettings()
+void showHelp(platform::Console &console)
 {
-    platform::Console &console = host.console;
-    printHeader();
+    printHeader(console);
+    const std::string label = programLabel(common::doorVersionText);
+    for (const char *usage :
+         {"/S     Show Current Settings", "/C     Configure Settings", "       Run As Maintenance Event"}) {
+        console.write(label + usage);
+        console.lineEnd();
+    }
+    console.lineEnd();
+}
+
+void showSettings(platform::Console &console, const AreaTable &table, const common::MaintSettings &settings)
+{
+    printHeader(console);
     for (int area = 1; area <= common::areaCount; ++area) {
-        const AreaRow &row = areas.row(area);
+        const AreaRow &row = table.row(area);
         if (!row.isListed())
             continue;
         std::string name(row.name.view().substr(0, 32));
@@ -71,7 +88,6 @@ void MaintenanceRun::showSettings()
     console.write(limitText(settings.maxDays));
     console.lineEnd();
     console.lineEnd();
-    common::endProgram(0);
 }
 
 } // namespace ksweep

@@ -29,21 +29,6 @@ constexpr std::array<char32_t, 128> highGlyphs = {
 
 constexpr char32_t house = 0x2302; // code 127
 
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Every glyph of the table lies in the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 char32_t cp437Character(unsigned char byte)
@@ -57,10 +42,30 @@ char32_t cp437Character(unsigned char byte)
     return highGlyphs[byte - 128];
 }
 
+std::size_t putCp437AsUtf8(unsigned char byte, char *out)
+{
+    const char32_t c = cp437Character(byte);
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    // Every glyph of the table lies in the Basic Multilingual Plane.
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
+
 void appendCp437AsUtf8(std::string &out, std::string_view text)
 {
+    char glyph[maxCp437Utf8Bytes];
     for (char c : text)
-        appendUtf8(out, cp437Character(static_cast<unsigned char>(c)));
+        out.append(glyph, putCp437AsUtf8(static_cast<unsigned char>(c), glyph));
 }
 
 std::string cp437ToUtf8(std::string_view text)

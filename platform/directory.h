@@ -6,11 +6,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
-// --- Identity (performance work) ---
+// A file operation that failed: what was being done ("open", "create",
+// "read", "write", "rename"), the file's name as the program gave it, and
+// the system's error number (0 when the system named none).
+struct FileFailure {
+    std::string operation;
+    std::string name;
+    int error = 0;
+};
+
 // What tells one state of a file from another without reading it: which
 // file it is (device, inode), its size and its modification and change
 // times. While the identity stays the same the content is taken as
@@ -24,63 +33,70 @@ struct FileIdentity {
 
     bool operator==(const FileIdentity &) const = default;
 };
-// --- end identity ---
 
 // An open file of the door's directory. Every call reports whether it
-// worked; callers decide what a failure means for their operation.
+// worked; after a failure, failure() says which operation failed and why,
+// taken where it failed, so that the reason travels with it to whoever
+// gives up on the file.
 class File {
 public:
     virtual ~File() = default;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
 
     // Size in bytes, or -1 when it cannot be taken.
     virtual std::int64_t size() = 0;
     // Reads up to `length` bytes at `offset` into `buffer`. Gives the count
     // read (short or 0 at the end of the file) or -1 on an I/O error.
     virtual std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) = 0;
-    // Writes all of `bytes` at `offset`, or reports false.
+    // Writes all of `bytes` at `offset`, or reports false. A file opened to
+    // write at its end only (Directory::Writes::atEnd) refuses it.
     virtual bool writeAt(std::int64_t offset, std::string_view bytes) = 0;
+    // Adds all of `bytes` at the end of a file opened to write at its end,
+    // wherever another writer has moved that end meanwhile; false when not
+    // all of them were written (part may be).
+    virtual bool append(std::string_view bytes) = 0;
+    // Sets the size to `size` bytes: what lay past it is gone. Cuts a
+    // failed write back off the file.
+    virtual bool truncate(std::int64_t size) = 0;
+    // Starts writing `length` bytes from `offset` to the disk without
+    // waiting for them, so that the sync at the end has little left to do.
+    virtual bool startWriteBack(std::int64_t offset, std::int64_t length) = 0;
+    // The file's identity now; empty when it cannot be told, and then
+    // nothing read from the file earlier may be reused.
+    virtual std::optional<FileIdentity> identity() = 0;
     // Flushes the file's data to the disk.
     virtual bool sync() = 0;
     // Closes the file; false when data written earlier may be lost.
     virtual bool close() = 0;
 
-    // --- Appends and cutting back ---
-    // Adds all of `bytes` at the end of a file opened for appending (see
-    // Directory::openAppend), wherever another writer has moved that end
-    // meanwhile; false when not all of them were written (part may be).
-    // writeAt fails on such a file: its writes go only to the end.
-    virtual bool append(std::string_view bytes) = 0;
-    // Sets the size to `size` bytes: what lay past it is gone. Cuts a
-    // failed append back off the file.
-    virtual bool truncate(std::int64_t size) = 0;
-    // --- end appends and cutting back ---
+    // The last operation that failed on this file, and why.
+    const FileFailure &failure() const { return failure_; }
 
-    // --- Identity and early write-back (performance work) ---
-    // The file's identity now; empty when it cannot be told, and then
-    // nothing read from the file earlier may be reused.
-    virtual std::optional<FileIdentity> identity() { return std::nullopt; }
-    // Starts writing `length` bytes from `offset` to the disk without
-    // waiting for them, so that the sync at the end has little left to do.
-    // False when the system reports that written data was lost.
-    virtual bool startWriteBack(std::int64_t offset, std::int64_t length)
+protected:
+    explicit File(std::string name) : failure_{{}, std::move(name), 0} {}
+    // Notes that `operation` failed for `error` and gives false, so that an
+    // implementation can `return failed("write", errno);`.
+    bool failed(const char *operation, int error)
     {
-        (void)offset;
-        (void)length;
-        return true;
+        failure_.operation = operation;
+        failure_.error = error;
+        return false;
     }
-    // --- end identity and early write-back ---
+
+private:
+    FileFailure failure_;
 };
 
-// --- Failure reasons (command-line work) ---
-// A file operation that failed: what the program was doing ("open",
-// "write", "read", "create", "rename"), the file's name as the program
-// gave it, and the system's error number.
-struct FileFailure {
-    std::string operation;
-    std::string name;
-    int error = 0;
+// The outcome of opening a file: the open file, or why there is none.
+struct Opened {
+    std::unique_ptr<File> file;
+    FileFailure failure;
+
+    explicit operator bool() const { return file != nullptr; }
+    File *operator->() const { return file.get(); }
+    File &operator*() const { return *file; }
 };
-// --- end of failure reasons ---
 
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
@@ -89,48 +105,27 @@ struct FileFailure {
 // socket or a directory cannot be opened, and nothing is created over it.
 class Directory {
 public:
+    enum class Creation {
+        none,       // an existing file only, never created
+        exclusive,  // a new file only, where no file of the name exists in any letter case
+        truncating, // created, or an existing one emptied (temporary files only)
+    };
+    enum class Writes {
+        atAnyPlace,
+        atEnd, // in append mode: another writer's lines are never overwritten
+    };
+
     virtual ~Directory() = default;
 
-    // Opens an existing file for reading and writing, never creating it.
-    // nullptr when it cannot be opened.
-    virtual std::unique_ptr<File> openExisting(std::string_view name) = 0;
-    // Creates the file only when no file of that name (in any letter case)
-    // exists. nullptr when it exists or cannot be created.
-    virtual std::unique_ptr<File> createNew(std::string_view name) = 0;
-    // Creates the file, truncating an existing one (temporary files only).
-    virtual std::unique_ptr<File> createTruncated(std::string_view name) = 0;
+    // Opens `name` for reading and writing.
+    virtual Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) = 0;
     virtual bool exists(std::string_view name) = 0;
+    // The outcome of a deletion never ends a run; it is only reported.
     virtual bool remove(std::string_view name) = 0;
     // Renames `from` over `to` in one step (the old `to` goes with it) and
     // flushes the directory. The result keeps the mode and owner of the
-    // file it replaces.
-    virtual bool replace(std::string_view from, std::string_view to) = 0;
-
-    // --- Appends ---
-    // Opens an existing file for appending (File::append), never creating
-    // it. nullptr when it cannot be opened.
-    virtual std::unique_ptr<File> openAppend(std::string_view name) = 0;
-    // Creates the file for appending, only when no file of that name (in
-    // any letter case) exists. nullptr when it exists or cannot be created.
-    virtual std::unique_ptr<File> createAppend(std::string_view name) = 0;
-    // --- end appends ---
-
-    // --- Failure reasons and previews (command-line work) ---
-    // The last failed operation, for a directory that keeps a record of
-    // them (RecordingDirectory); empty otherwise.
-    virtual std::optional<FileFailure> lastFailure() const { return std::nullopt; }
-    // Whether a file could now be created in, or deleted from, this
-    // directory, without doing either; errno says why not. For previews.
-    virtual bool couldChange(std::string_view name)
-    {
-        (void)name;
-        return true;
-    }
-    // The directory's absolute path, for messages to the sysop.
-    virtual std::string location() const { return "."; }
-    // --- end of failure reasons and previews ---
-
-    // --- Sweeping (performance work) ---
+    // file it replaces. Gives why not, or nothing when it is done.
+    virtual std::optional<FileFailure> replace(std::string_view from, std::string_view to) = 0;
     // Removes each of `names` that exists, in the order given, each by
     // remove()'s letter-case rule; every outcome is ignored. A directory
     // that can list its names once does so instead of looking up each.
@@ -139,7 +134,18 @@ public:
         for (const std::string &name : names)
             remove(name);
     }
-    // --- end sweeping ---
+    // The directory's absolute path, for messages to the sysop.
+    virtual std::string location() const = 0;
+};
+
+// What a change to the directory would meet, answered without making it:
+// for a preview of a run that changes nothing.
+class ChangeProbe {
+public:
+    virtual ~ChangeProbe() = default;
+    // Whether `name` could now be created in, or removed from, the
+    // directory; errno says why not.
+    virtual bool couldChange(std::string_view name) = 0;
 };
 
 } // namespace platform

@@ -15,12 +15,12 @@ struct Host {
     Keyboard &keyboard;
     Clock &clock;
     Directory &files;
+    // What a change to `files` would meet; a preview asks it.
+    ChangeProbe &probe;
     Signals &signals;
-
-    // --- One run at a time ---
-    // The hold on the door directory; hosts without one lock nothing.
+    // The hold on the door directory, so that one run at a time works on
+    // its files; hosts without one lock nothing.
     DirectoryLock &lock = noDirectoryLock();
-    // --- end one run at a time ---
 };
 
 // A wait shows what was written before it, then sleeps.

@@ -92,65 +92,49 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
         (void)!::fchown(fd, dir.st_uid, dir.st_gid);
 }
 
-std::unique_ptr<File> PosixDirectory::created(int fd, bool fresh, bool appending) const
+Opened PosixDirectory::openFound(std::string_view name, const std::string &found, int flags, Writes writes) const
 {
+    const int fd = openRegular(pathOf(found), flags, newFileMode);
     if (fd < 0)
-        return nullptr;
-    if (fresh)
-        giveToDirectoryOwner(fd);
-    return std::make_unique<PosixFile>(fd, appending);
+        return {nullptr, {"open", std::string(name), errno}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
 }
 
-std::unique_ptr<File> PosixDirectory::openExisting(std::string_view name)
+Opened PosixDirectory::createFresh(std::string_view name, int flags, Writes writes) const
 {
-    const auto found = resolve(name);
-    if (!found)
-        return nullptr;
-    const int fd = openRegular(pathOf(*found), dataFileFlags);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<PosixFile>(fd);
-}
-
-std::unique_ptr<File> PosixDirectory::createNew(std::string_view name)
-{
-    if (resolve(name))
-        return nullptr;
     const std::string path = pathOf(lowered(name));
-    return created(::open(path.c_str(), dataFileFlags | O_CREAT | O_EXCL, newFileMode), true);
+    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+    if (fd < 0)
+        return {nullptr, {"create", std::string(name), errno}};
+    giveToDirectoryOwner(fd);
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
 }
 
-std::unique_ptr<File> PosixDirectory::createTruncated(std::string_view name)
+Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
+    const int flags = dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
+    const auto found = resolve(name);
+    switch (creation) {
+    case Creation::none:
+        if (!found)
+            return {nullptr, {"open", std::string(name), ENOENT}};
+        return openFound(name, *found, flags, writes);
+    case Creation::exclusive:
+        if (found)
+            return {nullptr, {"create", std::string(name), EEXIST}};
+        return createFresh(name, flags, writes);
+    case Creation::truncating:
+        break;
+    }
     // O_TRUNC empties only a regular file, so the type test after the open
     // is still in time.
-    if (const auto found = resolve(name))
-        return created(openRegular(pathOf(*found), dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
-    const std::string path = pathOf(lowered(name));
-    const int fd = ::open(path.c_str(), dataFileFlags | O_CREAT | O_EXCL, newFileMode);
-    if (fd >= 0 || errno != EEXIST)
-        return created(fd, true);
+    if (found)
+        return openFound(name, *found, flags | O_CREAT | O_TRUNC, writes);
+    Opened made = createFresh(name, flags, writes);
+    if (made || made.failure.error != EEXIST)
+        return made;
     // Made by someone else since the lookup: truncate it like any other.
-    return created(openRegular(path, dataFileFlags | O_CREAT | O_TRUNC, newFileMode), false);
-}
-
-std::unique_ptr<File> PosixDirectory::openAppend(std::string_view name)
-{
-    const auto found = resolve(name);
-    if (!found)
-        return nullptr;
-    const int fd = openRegular(pathOf(*found), dataFileFlags | O_APPEND);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<PosixFile>(fd, true);
-}
-
-std::unique_ptr<File> PosixDirectory::createAppend(std::string_view name)
-{
-    if (resolve(name))
-        return nullptr;
-    const std::string path = pathOf(lowered(name));
-    return created(::open(path.c_str(), dataFileFlags | O_APPEND | O_CREAT | O_EXCL, newFileMode), true, true);
+    return openFound(name, lowered(name), flags | O_CREAT | O_TRUNC, writes);
 }
 
 bool PosixDirectory::exists(std::string_view name)
@@ -164,11 +148,11 @@ bool PosixDirectory::remove(std::string_view name)
     return found && ::unlink(pathOf(*found).c_str()) == 0;
 }
 
-bool PosixDirectory::replace(std::string_view from, std::string_view to)
+std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::string_view to)
 {
     const auto source = resolve(from);
     if (!source)
-        return false;
+        return FileFailure{"rename", std::string(from), ENOENT};
     const std::string sourcePath = pathOf(*source);
     const auto target = resolve(to);
     const std::string targetPath = pathOf(target ? *target : lowered(to));
@@ -187,8 +171,10 @@ bool PosixDirectory::replace(std::string_view from, std::string_view to)
         }
     }
     if (::rename(sourcePath.c_str(), targetPath.c_str()) != 0)
-        return false;
-    return syncDirectory();
+        return FileFailure{"rename", std::string(from), errno};
+    if (!syncDirectory())
+        return FileFailure{"rename", std::string(from), errno};
+    return std::nullopt;
 }
 
 bool PosixDirectory::syncDirectory() const
@@ -201,16 +187,15 @@ bool PosixDirectory::syncDirectory() const
     }
     // Some file systems cannot flush a directory at all; the rename is then
     // as durable as they make it.
-    const bool synced = result == 0 || errno == EINVAL;
+    const int error = errno;
+    const bool synced = result == 0 || error == EINVAL;
     ::close(fd);
+    errno = error;
     return synced;
 }
 
-// --- Previews and messages (command-line work) ---
-
-bool PosixDirectory::couldChange(std::string_view name)
+bool PosixDirectory::couldChange(std::string_view)
 {
-    (void)name;
     // Creating and deleting both need the right to write the directory,
     // for the identity the program runs with.
     return ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
@@ -225,10 +210,6 @@ std::string PosixDirectory::location() const
     std::free(path);
     return out;
 }
-
-// --- end of previews and messages ---
-
-// --- Sweeping (performance work) ---
 
 void PosixDirectory::removeEach(const std::vector<std::string> &names)
 {
@@ -261,7 +242,5 @@ void PosixDirectory::removeEach(const std::vector<std::string> &names)
             found.erase(chosen);
     }
 }
-
-// --- end sweeping ---
 
 } // namespace platform

@@ -10,40 +10,32 @@ namespace platform {
 // The door's directory on a case-sensitive file system: a name the
 // programs use (lower case) finds a file of the same name in any letter
 // case, and what they create gets the lower-case name.
-class PosixDirectory : public Directory {
+class PosixDirectory : public Directory, public ChangeProbe {
 public:
     // `folder` is the directory the names are relative to.
     explicit PosixDirectory(std::string folder = ".");
 
-    std::unique_ptr<File> openExisting(std::string_view name) override;
-    std::unique_ptr<File> createNew(std::string_view name) override;
-    std::unique_ptr<File> createTruncated(std::string_view name) override;
+    Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
-    bool replace(std::string_view from, std::string_view to) override;
-    std::unique_ptr<File> openAppend(std::string_view name) override;
-    std::unique_ptr<File> createAppend(std::string_view name) override;
+    std::optional<FileFailure> replace(std::string_view from, std::string_view to) override;
+    void removeEach(const std::vector<std::string> &names) override;
+    std::string location() const override;
+
+    bool couldChange(std::string_view name) override;
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that
     // differ from it only in ASCII letter case.
     std::optional<std::string> resolve(std::string_view name) const;
 
-    // --- Previews and messages (command-line work) ---
-    bool couldChange(std::string_view name) override;
-    std::string location() const override;
-    // --- end of previews and messages ---
-
-    // --- Sweeping (performance work) ---
-    void removeEach(const std::vector<std::string> &names) override;
-    // --- end sweeping ---
-
 private:
     std::string pathOf(const std::string &name) const;
+    Opened openFound(std::string_view name, const std::string &found, int flags, Writes writes) const;
+    Opened createFresh(std::string_view name, int flags, Writes writes) const;
     // Makes a file the programs created belong to the directory's owner
     // when running as root, so that the board can write it.
     void giveToDirectoryOwner(int fd) const;
-    std::unique_ptr<File> created(int fd, bool fresh, bool appending = false) const;
     bool syncDirectory() const;
 
     std::string folder_;

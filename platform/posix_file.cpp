@@ -1,12 +1,18 @@
 #include "platform/posix_file.h"
-#include "platform/posix_write_all.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix_write_all.h"
+
 namespace platform {
+
+PosixFile::PosixFile(int fd, std::string name, bool appending)
+    : File(std::move(name)), fd_(fd), appending_(appending)
+{
+}
 
 PosixFile::~PosixFile()
 {
@@ -16,15 +22,19 @@ PosixFile::~PosixFile()
 std::int64_t PosixFile::size()
 {
     struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+        failed("read", fd_ < 0 ? EBADF : errno);
         return -1;
+    }
     return static_cast<std::int64_t>(status.st_size);
 }
 
 std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t length)
 {
-    if (fd_ < 0 || offset < 0)
+    if (fd_ < 0 || offset < 0) {
+        failed("read", fd_ < 0 ? EBADF : EINVAL);
         return -1;
+    }
     // A short read is not yet the end of the file: only 0 is.
     std::size_t got = 0;
     while (got < length) {
@@ -32,6 +42,7 @@ std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t le
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            failed("read", errno);
             return -1;
         }
         if (n == 0)
@@ -43,20 +54,22 @@ std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t le
 
 bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
 {
+    written_ = true;
     // Linux's pwrite ignores the offset under O_APPEND; a write meant for a
     // place must not land at the end instead.
     if (fd_ < 0 || offset < 0 || appending_)
-        return false;
+        return failed("write", fd_ < 0 ? EBADF : EINVAL);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return failed("write", errno);
         }
+        // A write that takes nothing and names no error: the disk is full.
         if (n == 0)
-            return false;
+            return failed("write", ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -64,20 +77,44 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
 
 bool PosixFile::append(std::string_view bytes)
 {
+    written_ = true;
     if (fd_ < 0 || !appending_)
-        return false;
+        return failed("write", fd_ < 0 ? EBADF : EINVAL);
     // Each write(2) under O_APPEND lands wholly at the end of the moment; only
     // a short write (a full disk) leaves the rest for the next round.
-    return writeAllTo(fd_, bytes);
+    errno = 0;
+    if (!writeAllTo(fd_, bytes))
+        return failed("write", errno != 0 ? errno : ENOSPC);
+    return true;
 }
 
 bool PosixFile::truncate(std::int64_t size)
 {
+    written_ = true;
     if (fd_ < 0 || size < 0)
-        return false;
+        return failed("write", fd_ < 0 ? EBADF : EINVAL);
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         if (errno != EINTR)
-            return false;
+            return failed("write", errno);
+    return true;
+}
+
+bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
+{
+    if (fd_ < 0 || offset < 0 || length < 0)
+        return failed("write", fd_ < 0 ? EBADF : EINVAL);
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only starts the writing; the sync at the end still waits for it all.
+    while (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system that cannot do it leaves the work to the sync; only
+        // data already lost is a failure.
+        if (errno == EIO || errno == ENOSPC)
+            return failed("write", errno);
+        return true;
+    }
+#endif
     return true;
 }
 
@@ -96,29 +133,13 @@ std::optional<FileIdentity> PosixFile::identity()
     return out;
 }
 
-bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
-{
-    if (fd_ < 0 || offset < 0 || length < 0)
-        return false;
-#ifdef SYNC_FILE_RANGE_WRITE
-    // Only starts the writing; the sync at the end still waits for it all.
-    while (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
-        if (errno == EINTR)
-            continue;
-        // A file system that cannot do it leaves the work to the sync.
-        return errno != EIO && errno != ENOSPC;
-    }
-#endif
-    return true;
-}
-
 bool PosixFile::sync()
 {
     if (fd_ < 0)
-        return false;
+        return failed("write", EBADF);
     while (::fsync(fd_) != 0)
         if (errno != EINTR)
-            return false;
+            return failed("write", errno);
     return true;
 }
 
@@ -129,8 +150,11 @@ bool PosixFile::close()
     const int fd = fd_;
     fd_ = -1;
     // Not retried on EINTR: Linux has released the descriptor by then, and
-    // the data written before may not have reached the disk.
-    return ::close(fd) == 0;
+    // the data written before may not have reached the disk. A failed close
+    // of a file that was only read loses nothing.
+    if (::close(fd) != 0 && written_)
+        return failed("write", errno);
+    return true;
 }
 
 } // namespace platform

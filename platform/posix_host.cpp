@@ -13,7 +13,6 @@
 #include "platform/posix_terminal_console.h"
 #include "platform/posix_terminal_keyboard.h"
 #include "platform/posix_terminal_restore.h"
-#include "platform/recording_directory.h"
 
 namespace platform {
 
@@ -34,12 +33,6 @@ void openClosedStandardDescriptors()
     }
 }
 
-bool descriptorsReady()
-{
-    openClosedStandardDescriptors();
-    return true;
-}
-
 std::unique_ptr<Console> makeConsole(TerminalRestore &restore)
 {
     if (::isatty(1))
@@ -56,26 +49,29 @@ std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restor
 
 } // namespace
 
-// Declared in the order of building; destroyed in reverse, so the keys'
-// modes come back while the signal handlers can still do it too.
+// The parts that need nothing of each other's making. Destroyed in
+// reverse order of declaration, so the keys' modes come back while the
+// signal handlers can still do it too.
 struct PosixHost::Parts {
-    bool ready = descriptorsReady();
-    // Before anything can touch a door file.
-    std::optional<std::string> refusal = takeDirectoryOwnersIdentity();
     TerminalRestore restore;
     PosixSignals signals{restore};
     std::unique_ptr<Console> console = makeConsole(restore);
     std::unique_ptr<Keyboard> keyboard = makeKeyboard(*console, restore);
     PosixClock clock;
     PosixDirectory files;
-    // Every failed file operation is remembered, so that an exit with
-    // status 1 can say which file and why.
-    RecordingDirectory recorded{files};
     PosixDirectoryLock lock;
-    Host host{*console, *keyboard, clock, recorded, signals, lock};
+    Host host{*console, *keyboard, clock, files, files, signals, lock};
 };
 
-PosixHost::PosixHost() : parts_(std::make_unique<Parts>()) {}
+PosixHost::PosixHost()
+{
+    // In this order: the console's descriptors are real before anything
+    // is opened, and root's identity is given up before any door file or
+    // the console is touched.
+    openClosedStandardDescriptors();
+    refusal_ = takeDirectoryOwnersIdentity();
+    parts_ = std::make_unique<Parts>();
+}
 
 PosixHost::~PosixHost()
 {
@@ -91,7 +87,7 @@ Host &PosixHost::host()
 
 const std::optional<std::string> &PosixHost::startRefusal() const
 {
-    return parts_->refusal;
+    return refusal_;
 }
 
 } // namespace platform

@@ -22,14 +22,13 @@ public:
 
     Host &host();
 
-    // --- Root in a board's directory ---
     // Why the program must not run here (to follow its name on standard
     // error, with exit status 1); nothing when it may.
     const std::optional<std::string> &startRefusal() const;
-    // --- end root in a board's directory ---
 
 private:
     struct Parts;
+    std::optional<std::string> refusal_;
     std::unique_ptr<Parts> parts_;
 };
 

@@ -36,7 +36,7 @@ ReadOnlyOpen openReadOnly(const std::string &folder, const std::string &name)
         result.error = "not a regular file";
         return result;
     }
-    result.file = std::make_unique<PosixFile>(fd);
+    result.file = std::make_unique<PosixFile>(fd, result.foundName);
     return result;
 }
 

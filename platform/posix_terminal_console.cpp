@@ -21,26 +21,6 @@ namespace {
 // before red) is not the ANSI one.
 constexpr std::array<int, 16> sgrOfColour = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-// The longest UTF-8 form of a code page 437 glyph.
-constexpr std::size_t maxGlyphBytes = 3;
-
-std::size_t putUtf8(char32_t c, char *out)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-}
-
 // A number as decimal text, without allocating.
 struct Decimal {
     char digits[16];
@@ -111,9 +91,9 @@ void TerminalConsole::append(std::string_view bytes)
 void TerminalConsole::appendCp437(std::string_view text)
 {
     for (const char byte : text) {
-        if (HeldOutput::capacity - filled_ < maxGlyphBytes)
+        if (HeldOutput::capacity - filled_ < maxCp437Utf8Bytes)
             writeOut();
-        filled_ += putUtf8(cp437Character(static_cast<unsigned char>(byte)), held_->bytes + filled_);
+        filled_ += putCp437AsUtf8(static_cast<unsigned char>(byte), held_->bytes + filled_);
     }
 }
 

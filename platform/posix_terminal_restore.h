@@ -34,7 +34,6 @@ public:
 
     // The keyboard's modes as they were before raw mode was set.
     void saveModes(int fd, const termios &modes);
-    bool modesSaved() const { return modesSaved_ != 0; }
 
     // Puts the saved modes back, if any were saved.
     void restoreModes() noexcept;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,8 +86,12 @@ TEST(DoorFileUpdate, CreateNewNeverTakesAnExistingFileAndOpenExistingNeverCreate
 {
     MemoryDirectory files;
     files.put("there.dat", "x");
-    EXPECT_FALSE(DoorFileUpdate(files, "there.dat").createNew());
-    EXPECT_FALSE(DoorFileUpdate(files, "missing.dat").openExisting());
+    DoorFileUpdate there(files, "there.dat");
+    EXPECT_FALSE(there.createNew());
+    EXPECT_EQ(there.failure().error, EEXIST);
+    DoorFileUpdate missing(files, "missing.dat");
+    EXPECT_FALSE(missing.openExisting());
+    EXPECT_EQ(missing.failure().error, ENOENT);
     EXPECT_FALSE(files.has("missing.dat"));
     EXPECT_EQ(files.get("there.dat"), "x");
 }
@@ -167,7 +173,7 @@ TEST(DoorFileUpdate, AppendsOfTwoWritersBothLandWhole)
         if (op != Op::write || otherDone)
             return;
         otherDone = true;
-        auto other = files.openAppend("log.txt");
+        auto other = files.open("log.txt", platform::Directory::Creation::none, DoorFileUpdate::Writes::atEnd).file;
         ASSERT_NE(other, nullptr);
         EXPECT_TRUE(other->append("other\r\n"));
         EXPECT_TRUE(other->close());
@@ -184,7 +190,7 @@ TEST(DoorFileUpdate, AppendsOfTwoWritersBothLandWhole)
 // puts it back as the other run left it instead of removing it.
 TEST(DoorFileUpdate, ACreateThatLosesTheRaceTakesTheOtherRunsFile)
 {
-    for (auto writes : {DoorFileUpdate::Writes::atRecords, DoorFileUpdate::Writes::atEnd}) {
+    for (auto writes : {DoorFileUpdate::Writes::atAnyPlace, DoorFileUpdate::Writes::atEnd}) {
         for (bool failing : {false, true}) {
             SCOPED_TRACE(std::string(writes == DoorFileUpdate::Writes::atEnd ? "appending" : "records") +
                          (failing ? ", write fails" : ""));
@@ -215,5 +221,6 @@ TEST(DoorFileUpdate, AFileThatExistedAndWouldNotOpenIsNotTriedAgain)
     DoorFileUpdate update(files, "data.dat");
     EXPECT_FALSE(update.openOrCreate());
     EXPECT_EQ(operations, (std::vector<Op>{Op::open, Op::create}));
+    EXPECT_EQ(update.failure().operation, "open");
     EXPECT_EQ(files.get("data.dat"), "kept");
 }

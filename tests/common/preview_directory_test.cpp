@@ -14,9 +14,11 @@ using testing_doubles::Op;
 
 namespace {
 
+using Creation = platform::Directory::Creation;
+
 std::string readAll(platform::Directory &dir, const std::string &name)
 {
-    auto file = dir.openExisting(name);
+    auto file = dir.open(name, Creation::none).file;
     if (!file)
         return "(cannot open)";
     std::string bytes(static_cast<std::size_t>(file->size()), '\0');
@@ -38,26 +40,27 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     real.put("user.cpy", "temporary");
     const auto before = real.contents();
 
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
     {
-        auto main = preview.openExisting("main.dat"); // found in any letter case
+        auto main = preview.open("main.dat", Creation::none).file; // found in any letter case
         ASSERT_TRUE(main);
         ASSERT_TRUE(main->writeAt(2, "ab"));
         ASSERT_TRUE(common::finishWritten(*main));
     }
     {
-        auto log = preview.openExisting("log.txt");
+        auto log = preview.open("log.txt", Creation::none).file;
         ASSERT_TRUE(log && log->writeAt(log->size(), "new\r\n"));
         log->close();
     }
-    auto created = preview.createNew("main2.dat");
+    auto created = preview.open("main2.dat", Creation::exclusive).file;
     ASSERT_TRUE(created && created->writeAt(0, "dates"));
     created->close();
-    EXPECT_FALSE(preview.createNew("main2.dat")); // created once only
-    EXPECT_EQ(errno, EEXIST);
+    const platform::Opened again = preview.open("main2.dat", Creation::exclusive);
+    EXPECT_FALSE(again); // created once only
+    EXPECT_EQ(again.failure.error, EEXIST);
     EXPECT_TRUE(preview.remove("node.1"));
     EXPECT_FALSE(preview.remove("node.2"));
-    ASSERT_TRUE(preview.replace("user.cpy", "user.dat"));
+    ASSERT_FALSE(preview.replace("user.cpy", "user.dat"));
 
     // The preview shows its own state...
     EXPECT_EQ(readAll(preview, "main.dat"), "01ab456789");
@@ -66,8 +69,9 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     EXPECT_EQ(readAll(preview, "user.dat"), "temporary");
     EXPECT_FALSE(preview.exists("node.1"));
     EXPECT_FALSE(preview.exists("user.cpy"));
-    EXPECT_FALSE(preview.openExisting("node.1"));
-    EXPECT_EQ(errno, ENOENT);
+    const platform::Opened removed = preview.open("node.1", Creation::none);
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(removed.failure.error, ENOENT);
 
     // ...while no byte of the real directory has changed.
     EXPECT_EQ(real.contents(), before);
@@ -84,17 +88,19 @@ TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)
     real.faultError = EACCES;
     real.failOn(Op::open, "log.txt");
     real.failOn(Op::create, "maint.dat");
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
 
-    EXPECT_FALSE(preview.openExisting("log.txt"));
-    EXPECT_EQ(errno, EACCES);
-    EXPECT_FALSE(preview.createNew("log.txt"));
-    EXPECT_FALSE(preview.createNew("maint.dat"));
-    EXPECT_EQ(errno, EACCES);
+    const platform::Opened log = preview.open("log.txt", Creation::none);
+    EXPECT_FALSE(log);
+    EXPECT_EQ(log.failure.error, EACCES);
+    EXPECT_FALSE(preview.open("log.txt", Creation::exclusive));
+    const platform::Opened settings = preview.open("maint.dat", Creation::exclusive);
+    EXPECT_FALSE(settings);
+    EXPECT_EQ(settings.failure.error, EACCES);
     EXPECT_TRUE(preview.changes().created.empty());
 
     // A file created and deleted again in the preview leaves nothing to list.
-    auto scratch = preview.createNew("main2.dat");
+    auto scratch = preview.open("main2.dat", Creation::exclusive).file;
     ASSERT_TRUE(scratch);
     scratch->close();
     ASSERT_TRUE(preview.remove("main2.dat"));

@@ -13,22 +13,21 @@ namespace {
 
 class MemoryFile : public platform::File {
 public:
-    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry,
-               bool appending = false)
-        : dir_(dir), name_(std::move(name)), entry_(std::move(entry)), appending_(appending)
+    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry, bool appending)
+        : File(name), dir_(dir), name_(std::move(name)), entry_(std::move(entry)), appending_(appending)
     {
     }
 
     std::int64_t size() override
     {
-        if (dir_.fails(Op::size, name_))
+        if (fault(Op::size, "read"))
             return -1;
         return static_cast<std::int64_t>(entry_->data.size());
     }
 
     std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
     {
-        if (dir_.fails(Op::read, name_))
+        if (fault(Op::read, "read"))
             return -1;
         const auto &data = entry_->data;
         if (offset < 0 || static_cast<std::size_t>(offset) >= data.size())
@@ -40,35 +39,40 @@ public:
 
     bool writeAt(std::int64_t offset, std::string_view bytes) override
     {
-        if (dir_.fails(Op::write, name_))
+        written_ = true;
+        if (fault(Op::write, "write"))
             return false;
         // As the real file: an appending file writes only at its end.
         if (appending_ || offset < 0)
-            return false;
+            return failed("write", EINVAL);
         return store(static_cast<std::size_t>(offset), bytes);
     }
 
     bool append(std::string_view bytes) override
     {
-        if (dir_.fails(Op::write, name_))
+        written_ = true;
+        if (fault(Op::write, "write"))
             return false;
         if (!appending_)
-            return false;
+            return failed("write", EINVAL);
         return store(entry_->data.size(), bytes);
     }
 
     bool truncate(std::int64_t size) override
     {
-        if (dir_.fails(Op::truncate, name_))
+        written_ = true;
+        if (fault(Op::truncate, "write"))
             return false;
         if (size < 0)
-            return false;
+            return failed("write", EINVAL);
         entry_->data.resize(static_cast<std::size_t>(size), '\0');
         ++entry_->changes;
         return true;
     }
 
-    // --- Identity and early write-back (performance work) ---
+    // Nothing to start: the double's disk is the sync.
+    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
+
     std::optional<platform::FileIdentity> identity() override
     {
         platform::FileIdentity out;
@@ -78,27 +82,35 @@ public:
         out.changedNanoseconds = out.modifiedNanoseconds;
         return out;
     }
-    // Nothing to start: the double's disk is the sync.
-    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
-    // --- end identity and early write-back ---
 
     bool sync() override
     {
-        if (dir_.fails(Op::sync, name_))
+        if (fault(Op::sync, "write"))
             return false;
         entry_->durable = entry_->data;
         return true;
     }
 
+    // As the real file: a failed close of a file that was only read loses
+    // nothing and is no failure.
     bool close() override
     {
         if (closed_)
             return true;
         closed_ = true;
-        return !dir_.fails(Op::close, name_);
+        return !fault(Op::close, "write") || !written_;
     }
 
 private:
+    // True, with the failure noted, when the double is to fail `op`.
+    bool fault(Op op, const char *operation)
+    {
+        if (!dir_.fails(op, name_))
+            return false;
+        failed(operation, dir_.faultError);
+        return true;
+    }
+
     // Writes `bytes` at `offset`, or only the part a torn write lets through.
     bool store(std::size_t offset, std::string_view bytes)
     {
@@ -110,13 +122,16 @@ private:
             data.resize(end, '\0');
         std::memcpy(data.data() + offset, stored.data(), stored.size());
         ++entry_->changes;
-        return !part;
+        if (part)
+            return failed("write", dir_.faultError);
+        return true;
     }
 
     MemoryDirectory &dir_;
     std::string name_;
     std::shared_ptr<MemoryDirectory::Entry> entry_;
     bool appending_;
+    bool written_ = false;
     bool closed_ = false;
 };
 
@@ -127,9 +142,16 @@ bool isRegular(const MemoryDirectory::Entry &entry)
 
 } // namespace
 
-void MemoryDirectory::put(const std::string &name, std::string bytes)
+std::shared_ptr<MemoryDirectory::Entry> MemoryDirectory::newEntry()
 {
     auto entry = std::make_shared<Entry>();
+    entry->serial = ++lastSerial_;
+    return entry;
+}
+
+void MemoryDirectory::put(const std::string &name, std::string bytes)
+{
+    auto entry = newEntry();
     entry->data = bytes;
     entry->durable = std::move(bytes);
     entries_[name] = std::move(entry);
@@ -206,62 +228,63 @@ std::optional<std::string> MemoryDirectory::resolve(std::string_view name) const
     return std::nullopt;
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry)
+platform::Opened MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry, Writes writes)
 {
-    return openEntry(name, std::move(entry), false);
+    return {std::make_unique<MemoryFile>(*this, name, std::move(entry), writes == Writes::atEnd), {}};
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry,
-                                                           bool appending)
-{
-    return std::make_unique<MemoryFile>(*this, name, std::move(entry), appending);
-}
-
-std::unique_ptr<platform::File> MemoryDirectory::openStored(std::string_view name, bool appending)
+platform::Opened MemoryDirectory::openStored(std::string_view name, Writes writes)
 {
     const std::string asked(name);
     if (fails(Op::open, asked))
-        return nullptr;
+        return {nullptr, {"open", asked, faultError}};
     auto stored = resolve(name);
-    if (!stored || !isRegular(*entries_[*stored]))
-        return nullptr;
-    return openEntry(asked, entries_[*stored], appending);
+    if (!stored)
+        return {nullptr, {"open", asked, ENOENT}};
+    // As the real directory, which has no errno for "not a regular file".
+    const Kind kind = entries_[*stored]->kind;
+    if (kind != Kind::regular)
+        return {nullptr, {"open", asked, kind == Kind::directory ? EISDIR : EINVAL}};
+    return openEntry(asked, entries_[*stored], writes);
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::createMissing(std::string_view name, bool appending)
+platform::Opened MemoryDirectory::createMissing(std::string_view name, Writes writes)
 {
     const std::string asked(name);
     if (fails(Op::create, asked))
-        return nullptr;
+        return {nullptr, {"create", asked, faultError}};
     if (resolve(name))
-        return nullptr;
-    auto entry = std::make_shared<Entry>();
+        return {nullptr, {"create", asked, EEXIST}};
+    auto entry = newEntry();
     entries_[lowered(name)] = entry;
-    return openEntry(asked, entry, appending);
+    return openEntry(asked, entry, writes);
 }
 
-std::unique_ptr<platform::File> MemoryDirectory::openExisting(std::string_view name)
-{
-    return openStored(name, false);
-}
-
-std::unique_ptr<platform::File> MemoryDirectory::createNew(std::string_view name)
-{
-    return createMissing(name, false);
-}
-
-std::unique_ptr<platform::File> MemoryDirectory::createTruncated(std::string_view name)
+platform::Opened MemoryDirectory::createTruncated(std::string_view name, Writes writes)
 {
     const std::string asked(name);
     if (fails(Op::create, asked))
-        return nullptr;
+        return {nullptr, {"create", asked, faultError}};
     auto stored = resolve(name);
     if (stored && !isRegular(*entries_[*stored]))
-        return nullptr;
-    auto entry = std::make_shared<Entry>();
+        return {nullptr, {"open", asked, entries_[*stored]->kind == Kind::directory ? EISDIR : EINVAL}};
+    auto entry = newEntry();
     // Truncating an existing file reaches the disk at once, as O_TRUNC does.
     entries_[stored ? *stored : lowered(name)] = entry;
-    return openEntry(asked, entry);
+    return openEntry(asked, entry, writes);
+}
+
+platform::Opened MemoryDirectory::open(std::string_view name, Creation creation, Writes writes)
+{
+    switch (creation) {
+    case Creation::none:
+        return openStored(name, writes);
+    case Creation::exclusive:
+        return createMissing(name, writes);
+    case Creation::truncating:
+        break;
+    }
+    return createTruncated(name, writes);
 }
 
 bool MemoryDirectory::exists(std::string_view name)
@@ -281,39 +304,28 @@ bool MemoryDirectory::remove(std::string_view name)
     return true;
 }
 
-bool MemoryDirectory::replace(std::string_view from, std::string_view to)
+std::optional<platform::FileFailure> MemoryDirectory::replace(std::string_view from, std::string_view to)
 {
-    if (fails(Op::rename, std::string(from)))
-        return false;
+    const std::string asked(from);
+    if (fails(Op::rename, asked))
+        return platform::FileFailure{"rename", asked, faultError};
     auto source = resolve(from);
     if (!source)
-        return false;
+        return platform::FileFailure{"rename", asked, ENOENT};
     auto target = resolve(to);
     // rename(2) puts neither a file over a directory nor a directory over a file.
     if (entries_[*source]->kind == Kind::directory || (target && entries_[*target]->kind == Kind::directory))
-        return false;
+        return platform::FileFailure{"rename", asked, entries_[*source]->kind == Kind::directory ? ENOTDIR : EISDIR};
     auto entry = entries_[*source];
     entries_.erase(*source);
     target = resolve(to);
     entries_[target ? *target : lowered(to)] = entry;
-    return true;
-}
-
-// --- Appends, cutting back, non-regular entries, torn writes ---
-
-std::unique_ptr<platform::File> MemoryDirectory::openAppend(std::string_view name)
-{
-    return openStored(name, true);
-}
-
-std::unique_ptr<platform::File> MemoryDirectory::createAppend(std::string_view name)
-{
-    return createMissing(name, true);
+    return std::nullopt;
 }
 
 void MemoryDirectory::putSpecial(const std::string &name, Kind kind)
 {
-    auto entry = std::make_shared<Entry>();
+    auto entry = newEntry();
     entry->kind = kind;
     entries_[name] = std::move(entry);
 }
@@ -348,10 +360,6 @@ std::optional<std::size_t> MemoryDirectory::partOfWrite(const std::string &name)
     return std::nullopt;
 }
 
-// --- end appends, cutting back, non-regular entries, torn writes ---
-
-// --- Failure reasons and previews (command-line work) ---
-
 bool MemoryDirectory::couldChange(std::string_view name)
 {
     const std::string key = lowered(name);
@@ -363,17 +371,11 @@ bool MemoryDirectory::couldChange(std::string_view name)
     return true;
 }
 
-// --- end of failure reasons and previews ---
-
-// --- Sweeping (performance work) ---
-
 void MemoryDirectory::removeEach(const std::vector<std::string> &names)
 {
     for (const std::string &name : names)
         if (resolve(name))
             remove(name);
 }
-
-// --- end sweeping ---
 
 } // namespace testing_doubles

@@ -21,7 +21,7 @@ enum class Op { open, create, size, read, write, sync, close, remove, rename, tr
 // lookup, create-only-when-missing, rename over), able to fail any chosen
 // operation on any chosen file, to stop a program at its k-th operation,
 // and to lose what was written but not flushed.
-class MemoryDirectory : public platform::Directory {
+class MemoryDirectory : public platform::Directory, public platform::ChangeProbe {
 public:
     // What a name can stand for; only a regular file is a door file.
     enum class Kind { regular, fifo, device, socket, directory };
@@ -30,14 +30,10 @@ public:
         std::string data;
         std::string durable; // what survives a power loss: the last sync
         Kind kind = Kind::regular;
-
-        // --- Identity (performance work) ---
         // Which file this is, and how many times its bytes have changed:
         // the double's inode and times.
-        inline static std::uint64_t lastSerial = 0;
-        std::uint64_t serial = ++lastSerial;
+        std::uint64_t serial = 0;
         std::uint64_t changes = 0;
-        // --- end identity ---
     };
 
     // Contents, by exact name; put() makes them durable.
@@ -66,16 +62,18 @@ public:
     // Power loss: every file goes back to what was last flushed.
     void loseUnflushed();
 
-    std::unique_ptr<platform::File> openExisting(std::string_view name) override;
-    std::unique_ptr<platform::File> createNew(std::string_view name) override;
-    std::unique_ptr<platform::File> createTruncated(std::string_view name) override;
+    platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
-    bool replace(std::string_view from, std::string_view to) override;
+    std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
+    // As one listing: a name that does not exist costs no operation; each
+    // that does is removed through remove(), which a fault can fail.
+    void removeEach(const std::vector<std::string> &names) override;
+    std::string location() const override { return "/memory/door"; }
 
-    // --- Appends, cutting back, non-regular entries, torn writes ---
-    std::unique_ptr<platform::File> openAppend(std::string_view name) override;
-    std::unique_ptr<platform::File> createAppend(std::string_view name) override;
+    // Whether a create could succeed now: false while a create fault on
+    // `name` is pending (the fault is not used up).
+    bool couldChange(std::string_view name) override;
 
     // Places a FIFO, device, socket or directory under `name` (exact).
     void putSpecial(const std::string &name, Kind kind);
@@ -88,25 +86,12 @@ public:
     // For the open files: how many bytes of this write reach the file
     // before it fails, when it is to fail part-way.
     std::optional<std::size_t> partOfWrite(const std::string &name);
-    // --- end appends, cutting back, non-regular entries, torn writes ---
 
     // For the open files: true when the operation is to fail.
     bool fails(Op op, const std::string &name);
 
-    // --- Failure reasons and previews (command-line work) ---
     // The system error a fault gives (errno), as the real directory would.
     int faultError = EIO;
-    // Whether a create could succeed now: false while a create fault on
-    // `name` is pending (the fault is not used up).
-    bool couldChange(std::string_view name) override;
-    std::string location() const override { return "/memory/door"; }
-    // --- end of failure reasons and previews ---
-
-    // --- Sweeping (performance work) ---
-    // As one listing: a name that does not exist costs no operation; each
-    // that does is removed through remove(), which a fault can fail.
-    void removeEach(const std::vector<std::string> &names) override;
-    // --- end sweeping ---
 
 private:
     struct Fault {
@@ -119,12 +104,12 @@ private:
     // The stored name that `name` means: its lower-case form, or the first
     // name in byte order that differs from it only in letter case.
     std::optional<std::string> resolve(std::string_view name) const;
-    std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry);
-    // The opens and creates of both kinds: at any place, or appending.
-    std::unique_ptr<platform::File> openStored(std::string_view name, bool appending);
-    std::unique_ptr<platform::File> createMissing(std::string_view name, bool appending);
+    std::shared_ptr<Entry> newEntry();
+    platform::Opened openEntry(const std::string &name, std::shared_ptr<Entry> entry, Writes writes);
+    platform::Opened openStored(std::string_view name, Writes writes);
+    platform::Opened createMissing(std::string_view name, Writes writes);
+    platform::Opened createTruncated(std::string_view name, Writes writes);
 
-    // --- torn writes and appends ---
     struct PartialWrite {
         std::string name;
         std::size_t keep;
@@ -132,12 +117,11 @@ private:
         int times;
     };
     std::vector<PartialWrite> partialWrites_;
-    std::unique_ptr<platform::File> openEntry(const std::string &name, std::shared_ptr<Entry> entry, bool appending);
-    // --- end torn writes and appends ---
 
     std::map<std::string, std::shared_ptr<Entry>> entries_;
     std::vector<Fault> faults_;
     long operations_ = 0;
+    std::uint64_t lastSerial_ = 0;
 };
 
 } // namespace testing_doubles

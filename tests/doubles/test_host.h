@@ -1,11 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/program_end.h"
 #include "platform/host.h"
-#include "platform/recording_directory.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/doubles/screen_console.h"
 #include "tests/doubles/scripted_directory_lock.h"
@@ -66,11 +67,16 @@ struct TestHost {
     FixedClock clock;
     MemoryDirectory files;
     RecordingSignals signals;
-    // As on the real host, failed file operations are remembered for the
-    // reason an exit with status 1 gives.
-    platform::RecordingDirectory recording{files};
     ScriptedDirectoryLock lock;
-    platform::Host host{console, keyboard, clock, recording, signals, lock};
+    platform::Host host{console, keyboard, clock, files, files, signals, lock};
 };
+
+// Runs `body` as the programs run theirs: the exit status it ends with (0
+// when it returns), and then its warnings and reason on standard error.
+inline int runProgram(platform::Host &host, const std::function<void()> &body)
+{
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    return common::runProgram(host, messages, body);
+}
 
 } // namespace testing_doubles

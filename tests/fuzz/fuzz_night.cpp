@@ -87,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto bytes = t.files.get(name))
             filesBefore[name] = *bytes;
 
-    ksweep::MaintenanceRun run(t.host);
-    const int status = common::runProgram(t.host, [&] { run.runMaintenance(door.argument); });
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    ksweep::MaintenanceRun run(t.host, messages);
+    const int status = common::runProgram(t.host, messages, [&] { run.runMaintenance(door.argument); });
     require(status == 0 || status == 1);
     require(!t.lock.holding);
     require(t.signals.depth == 0);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     testing_doubles::MemoryDirectory files;
     files.put("msgc.dat", std::string(bytes));
-    const auto ends = common::readMessageEnds(files, 3);
+    platform::FileFailure failure;
+    const auto ends = common::readMessageEnds(files, 3, failure);
     require(ends.has_value());
     const auto records = static_cast<std::int64_t>(size / common::MessageRecord::size);
     require(ends->lastMessageIndex == records - 1);
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else {
         require(ends->record0Number == 0);
     }
-    auto file = files.openExisting("msgc.dat");
+    auto file = files.open("msgc.dat", platform::Directory::Creation::none).file;
     require(file != nullptr);
     const auto open = common::readMessageEnds(*file);
     require(open.has_value() && open->lastMessageIndex == ends->lastMessageIndex &&

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             basesBefore[letter] = *bytes;
 
     kslift::UpgradeRun run(t.host);
-    const int status = common::runProgram(t.host, [&] { run.run(); });
+    const int status = testing_doubles::runProgram(t.host, [&] { run.run(); });
     require(status == 0);
     require(!t.lock.holding);
     require(t.signals.depth == 0);

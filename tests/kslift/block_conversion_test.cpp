@@ -76,7 +76,7 @@ struct BlockRun {
 
     bool convert(std::int64_t count)
     {
-        auto base = files.openExisting("msga.dat");
+        auto base = files.open("msga.dat", platform::Directory::Creation::none).file;
         kslift::ReplacementFile copy(files, "msga.tmp", "msga.dat");
         EXPECT_TRUE(copy.create());
         const bool ok = kslift::convertRecords(*base, copy, count, kslift::messageConversion,
@@ -144,23 +144,28 @@ public:
     explicit WriteBackLog(MemoryDirectory &inner) : inner_(inner) {}
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
 
-    std::unique_ptr<platform::File> createTruncated(std::string_view name) override
+    platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override
     {
-        auto file = inner_.createTruncated(name);
-        return file ? std::make_unique<Logged>(*this, std::move(file)) : nullptr;
+        platform::Opened opened = inner_.open(name, creation, writes);
+        if (opened && creation == Creation::truncating)
+            opened.file = std::make_unique<Logged>(*this, std::string(name), std::move(opened.file));
+        return opened;
     }
-    std::unique_ptr<platform::File> openExisting(std::string_view name) override { return inner_.openExisting(name); }
-    std::unique_ptr<platform::File> createNew(std::string_view name) override { return inner_.createNew(name); }
     bool exists(std::string_view name) override { return inner_.exists(name); }
     bool remove(std::string_view name) override { return inner_.remove(name); }
-    bool replace(std::string_view from, std::string_view to) override { return inner_.replace(from, to); }
-    std::unique_ptr<platform::File> openAppend(std::string_view name) override { return inner_.openAppend(name); }
-    std::unique_ptr<platform::File> createAppend(std::string_view name) override { return inner_.createAppend(name); }
+    std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override
+    {
+        return inner_.replace(from, to);
+    }
+    std::string location() const override { return inner_.location(); }
 
 private:
     class Logged : public platform::File {
     public:
-        Logged(WriteBackLog &log, std::unique_ptr<platform::File> inner) : log_(log), inner_(std::move(inner)) {}
+        Logged(WriteBackLog &log, std::string name, std::unique_ptr<platform::File> inner)
+            : File(std::move(name)), log_(log), inner_(std::move(inner))
+        {
+        }
         std::int64_t size() override { return inner_->size(); }
         std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
         {
@@ -169,6 +174,7 @@ private:
         bool writeAt(std::int64_t offset, std::string_view bytes) override { return inner_->writeAt(offset, bytes); }
         bool sync() override { return inner_->sync(); }
         bool close() override { return inner_->close(); }
+        std::optional<platform::FileIdentity> identity() override { return inner_->identity(); }
         bool append(std::string_view bytes) override { return inner_->append(bytes); }
         bool truncate(std::int64_t size) override { return inner_->truncate(size); }
         bool startWriteBack(std::int64_t offset, std::int64_t length) override
@@ -193,7 +199,7 @@ TEST(BlockConversion, TheDiskIsStartedOnEveryFewMegabytesWritten)
     const int count = 20000; // 24.4 MB converted
     files.put("msga.dat", messages(count));
     WriteBackLog log(files);
-    auto base = files.openExisting("msga.dat");
+    auto base = files.open("msga.dat", platform::Directory::Creation::none).file;
     kslift::ReplacementFile copy(log, "msga.tmp", "msga.dat");
     ASSERT_TRUE(copy.create());
     ASSERT_TRUE(kslift::convertRecords(*base, copy, count, kslift::messageConversion));

@@ -14,7 +14,7 @@ namespace upgrade_test {
 inline int runUpgrade(testing_doubles::TestHost &t)
 {
     kslift::UpgradeRun run(t.host);
-    return common::runProgram(t.host, [&] { run.run(); });
+    return testing_doubles::runProgram(t.host, [&] { run.run(); });
 }
 
 // What the conversion of a whole previous-layout file gives: one converted

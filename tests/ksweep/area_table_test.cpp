@@ -31,7 +31,7 @@ struct Loaded {
 Loaded load(TestHost &t)
 {
     Loaded out;
-    out.status = common::runProgram(t.host, [&] { loadAreaTable(t.host, "030596", out.table, out.settings); });
+    out.status = testing_doubles::runProgram(t.host, [&] { loadAreaTable(t.host, "030596", out.table, out.settings); });
     return out;
 }
 
@@ -170,7 +170,7 @@ TEST(SaveAreaRecord, WritesOneRecordAndNothingElse)
     t.files.put("main.dat", before);
     AreaTable table;
     table.row(5) = {"none", "Abandoned! and a name past 32 chars", 51, "030596"};
-    EXPECT_EQ(common::runProgram(t.host, [&] { saveAreaRecord(t.host, table, 5); }), 0);
+    EXPECT_EQ(testing_doubles::runProgram(t.host, [&] { saveAreaRecord(t.host, table, 5); }), 0);
 
     const std::string after = *t.files.get("main.dat");
     ASSERT_EQ(after.size(), before.size());
@@ -187,7 +187,7 @@ TEST(SaveAreaRecord, MainDatIsNeverCreatedAndAFailedWriteEndsTheRun)
             t.files.put("main.dat", sixteenAreas());
         t.files.failOn(op, "main.dat");
         AreaTable table;
-        EXPECT_EQ(common::runProgram(t.host, [&] { saveAreaRecord(t.host, table, 1); }), 1);
+        EXPECT_EQ(testing_doubles::runProgram(t.host, [&] { saveAreaRecord(t.host, table, 1); }), 1);
         if (op == Op::open) {
             EXPECT_FALSE(t.files.has("main.dat"));
         }
@@ -200,7 +200,7 @@ TEST(SaveSettings, OpensOrCreatesAndHoldsSignalsWhileWriting)
     MaintSettings settings;
     settings.exempt[1] = 1;
     settings.maxDays = 45;
-    EXPECT_EQ(common::runProgram(t.host, [&] { saveSettings(t.host, settings); }), 0);
+    EXPECT_EQ(testing_doubles::runProgram(t.host, [&] { saveSettings(t.host, settings); }), 0);
     EXPECT_EQ(t.files.get("maint.dat"), settings.encode());
     EXPECT_EQ(t.signals.sections, 1);
     EXPECT_EQ(t.signals.depth, 0);
@@ -208,7 +208,7 @@ TEST(SaveSettings, OpensOrCreatesAndHoldsSignalsWhileWriting)
     // An upper-case maint.dat is written where it is.
     TestHost dos;
     dos.files.put("MAINT.DAT", std::string(20, '\0'));
-    EXPECT_EQ(common::runProgram(dos.host, [&] { saveSettings(dos.host, settings); }), 0);
+    EXPECT_EQ(testing_doubles::runProgram(dos.host, [&] { saveSettings(dos.host, settings); }), 0);
     EXPECT_EQ(dos.files.get("MAINT.DAT"), settings.encode());
     EXPECT_FALSE(dos.files.has("maint.dat"));
 }
@@ -219,12 +219,12 @@ TEST(SaveSettings, AFailedWriteKeepsAnExistingFileAndRemovesANewOne)
         TestHost existing;
         existing.files.put("maint.dat", std::string(20, '\x07'));
         existing.files.failOn(op, "maint.dat");
-        EXPECT_EQ(common::runProgram(existing.host, [&] { saveSettings(existing.host, MaintSettings{}); }), 1);
+        EXPECT_EQ(testing_doubles::runProgram(existing.host, [&] { saveSettings(existing.host, MaintSettings{}); }), 1);
         EXPECT_TRUE(existing.files.has("maint.dat"));
 
         TestHost fresh;
         fresh.files.failOn(op, "maint.dat");
-        EXPECT_EQ(common::runProgram(fresh.host, [&] { saveSettings(fresh.host, MaintSettings{}); }), 1);
+        EXPECT_EQ(testing_doubles::runProgram(fresh.host, [&] { saveSettings(fresh.host, MaintSettings{}); }), 1);
         EXPECT_FALSE(fresh.files.has("maint.dat"));
     }
 }

@@ -6,11 +6,11 @@
 
 #include "common/program_end.h"
 #include "common/records.h"
-#include "ksweep/maintenance_run.h"
+#include "ksweep/area_table.h"
+#include "ksweep/configure_settings.h"
 #include "tests/doubles/test_host.h"
 
 using common::MaintSettings;
-using ksweep::MaintenanceRun;
 using testing_doubles::Op;
 using testing_doubles::TestHost;
 
@@ -26,26 +26,25 @@ const std::string endedLine = "KSWEEP20: input ended; settings not saved";
 // some, over a maint.dat holding `before`.
 struct Dialogue {
     TestHost t;
-    MaintenanceRun run{t.host};
+    ksweep::AreaTable areas;
     MaintSettings before;
 
     Dialogue()
     {
-        for (auto &row : run.areas.rows) {
+        for (auto &row : areas.rows) {
             row.name = "offline";
             row.created = "030596";
         }
         before.inactiveDays = 30;
         before.maxDays = 0;
         before.exempt.fill(1);
-        run.settings = before;
         t.files.put("maint.dat", before.encode());
     }
 
     void name(int area, const std::string &text)
     {
-        run.areas.row(area).name = text;
-        run.areas.row(area).owner = "Sysop " + std::to_string(area);
+        areas.row(area).name = text;
+        areas.row(area).owner = "Sysop " + std::to_string(area);
     }
 
     int answer(std::string_view keys)
@@ -56,7 +55,10 @@ struct Dialogue {
 
     int finish()
     {
-        return common::runProgram(t.host, [&] { run.configureSettings(); });
+        // The dialogue, then the save that /C makes of its answers.
+        return testing_doubles::runProgram(t.host, [&] {
+            ksweep::saveSettings(t.host, ksweep::configureSettings(t.console, t.keyboard, areas, before));
+        });
     }
 
     MaintSettings saved() const { return MaintSettings::decode(*t.files.get("maint.dat")); }
@@ -226,6 +228,6 @@ TEST(ConfigureSettings, FailedSaveEndsWithStatusOneAfterSaving)
     d.t.files.failOn(Op::write, "maint.dat");
     EXPECT_EQ(d.answer("45\n0\n"), 1);
     EXPECT_EQ(d.t.console.rowText(5), "Saving...");
-    EXPECT_TRUE(d.t.console.errors.empty());
+    EXPECT_EQ(d.t.console.errors, std::vector<std::string>{"KSWEEP20: cannot write maint.dat: Input/output error"});
     EXPECT_EQ(d.t.files.get("maint.dat"), d.before.encode());
 }

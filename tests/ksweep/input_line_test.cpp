@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "common/program_end.h"
-#include "ksweep/maintenance_run.h"
+#include "ksweep/input_line.h"
 #include "tests/doubles/test_host.h"
 
-using ksweep::MaintenanceRun;
 using testing_doubles::TestHost;
 
 namespace {
@@ -20,9 +19,9 @@ struct Typed {
 Typed typeInto(TestHost &t, const std::vector<int> &keys, std::int16_t maxLength)
 {
     t.keyboard.keys.assign(keys.begin(), keys.end());
-    MaintenanceRun run(t.host);
     Typed out;
-    out.status = common::runProgram(t.host, [&] { out.answer = run.inputLine(maxLength); });
+    out.status = testing_doubles::runProgram(
+        t.host, [&] { out.answer = ksweep::inputLine(t.console, t.keyboard, maxLength); });
     return out;
 }
 
@@ -97,9 +96,8 @@ TEST(InputLine, EndOfInputEndsTheProgram)
 {
     TestHost t;
     t.keyboard.type("12");
-    MaintenanceRun run(t.host);
-    const int status = common::runProgram(t.host, [&] {
-        run.inputLine(3);
+    const int status = testing_doubles::runProgram(t.host, [&] {
+        ksweep::inputLine(t.console, t.keyboard, 3);
         ADD_FAILURE() << "inputLine returned at the end of input";
     });
     EXPECT_EQ(status, 1);

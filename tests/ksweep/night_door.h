@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "common/program_end.h"
+#include "common/colours.h"
 #include "common/records.h"
+#include "ksweep/area_rules.h"
+#include "ksweep/area_table.h"
 #include "ksweep/maintenance_run.h"
+#include "ksweep/owner_calls.h"
 #include "tests/doubles/test_host.h"
 #include "tests/support/golden_notice.h"
 
@@ -104,36 +108,48 @@ inline std::string message(int number, const std::string &stamp)
 // The whole program, as main runs it.
 inline int runKsweep(testing_doubles::TestHost &t, std::string_view argument = "")
 {
-    ksweep::MaintenanceRun run(t.host);
-    return common::runProgram(t.host, [&] { run.runMaintenance(argument); });
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    ksweep::MaintenanceRun run(t.host, messages);
+    return common::runProgram(t.host, messages, [&] { run.runMaintenance(argument); });
 }
 
-// A run loaded from the door, for calling one operation of it.
+// The door loaded as the night loads it, for calling one step of the night
+// on it with the table and the settings passed as the night passes them.
 struct LoadedRun {
     testing_doubles::TestHost t;
-    ksweep::MaintenanceRun run{t.host};
+    ksweep::AreaTable areas;
+    common::MaintSettings settings;
+    // user.dat's record count minus 1, as the start-up takes it.
+    std::int64_t lastUserIndex = -1;
+    ksweep::OwnerCalls ownerCalls{{}};
 
-    explicit LoadedRun(const Door &door)
+    explicit LoadedRun(const Door &door) : lastUserIndex(static_cast<std::int64_t>(door.users.size()) - 1)
     {
         door.writeTo(t.files);
-        run.today = today;
-        run.lastUserIndex = static_cast<std::int64_t>(door.users.size()) - 1;
-        const int status =
-            common::runProgram(t.host, [&] { ksweep::loadAreaTable(t.host, run.today, run.areas, run.settings); });
-        if (status != 0)
+        if (run([&] { ksweep::loadAreaTable(t.host, today, areas, settings); }) != 0)
             throw std::runtime_error("the door did not load");
         // The night's colour, as the banner leaves it.
         t.console.setColour(common::colour::lightBlue);
     }
 
-    // Runs one operation on `area` and gives the exit status it ends with
-    // (0 when it returns).
-    template <typename Operation> int on(int area, Operation operation)
+    // Runs `operation` and gives the exit status it ends with (0 when it
+    // returns).
+    template <typename Operation> int run(Operation operation)
     {
-        run.currentArea = area;
-        return common::runProgram(t.host, [&] { operation(run); });
+        return testing_doubles::runProgram(t.host, operation);
     }
+
+    // The rules as the night makes them on this door.
+    ksweep::AreaRules rules() { return ksweep::AreaRules(t.host, today, lastUserIndex, ownerCalls); }
 };
+
+// Whether main.dat shows `area` freed.
+inline bool freedInMainDat(const testing_doubles::MemoryDirectory &files, int area)
+{
+    const std::string bytes = files.get("main.dat").value_or("");
+    const auto at = static_cast<std::size_t>(area - 1) * AreaRecord::size;
+    return at < bytes.size() && AreaRecord::decode(bytes.substr(at, AreaRecord::size)).name == "Abandoned!";
+}
 
 using test_support::counted;
 using test_support::goldenNotice;

@@ -121,14 +121,15 @@ TEST(OneRunAtATime, ConfigureHoldsTheDirectoryToLoadAndToSaveButNotForKeys)
     t.files.erase("main2.dat"); // the load creates it
     t.keyboard.type("45\n0\ny");
     WatchingKeyboard keys(t);
-    platform::Host host{t.console, keys, t.clock, t.files, t.signals, t.lock};
+    platform::Host host{t.console, keys, t.clock, t.files, t.files, t.signals, t.lock};
     int unheldWrites = 0;
     t.files.beforeOperation = [&](Op op, const std::string &) {
         if (!t.lock.holding && (op == Op::create || op == Op::write))
             ++unheldWrites;
     };
-    ksweep::MaintenanceRun run(host);
-    EXPECT_EQ(common::runProgram(host, [&] { run.runMaintenance("/C"); }), 0);
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    ksweep::MaintenanceRun run(host, messages);
+    EXPECT_EQ(common::runProgram(host, messages, [&] { run.runMaintenance("/C"); }), 0);
     EXPECT_EQ(unheldWrites, 0);
     EXPECT_EQ(keys.keysWhileHeld, 0);
     EXPECT_EQ(t.lock.takes, 2);
@@ -166,9 +167,10 @@ TEST(OneRunAtATime, ConfigureGivesUpItsSaveWhenTheDirectoryStaysHeld)
             return t.keyboard.readKey();
         }
     } keys(t);
-    platform::Host host{t.console, keys, t.clock, t.files, t.signals, t.lock};
-    ksweep::MaintenanceRun run(host);
-    EXPECT_EQ(common::runProgram(host, [&] { run.runMaintenance("/C"); }), 1);
+    platform::Host host{t.console, keys, t.clock, t.files, t.files, t.signals, t.lock};
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    ksweep::MaintenanceRun run(host, messages);
+    EXPECT_EQ(common::runProgram(host, messages, [&] { run.runMaintenance("/C"); }), 1);
     EXPECT_NE(t.console.transcript.find("Saving..."), std::string::npos);
     EXPECT_EQ(waitedMilliseconds(t), 60000);
     EXPECT_EQ(t.console.errors.back(), "KSWEEP20: another run still holds /door after 60 seconds; nothing done");

@@ -91,7 +91,7 @@ TEST(OwnerCallScan, FindsWhatReadingEveryRecordForEveryOwnerFinds)
     for (const auto &c : cases) {
         MemoryDirectory files;
         files.put("user.dat", userFile(random, c.records) + std::string(c.extraBytes, 'z'));
-        auto file = files.openExisting("user.dat");
+        auto file = files.open("user.dat", platform::Directory::Creation::none).file;
         ASSERT_NE(file, nullptr);
         const auto calls = ksweep::scanOwnerCalls(*file, c.lastUserIndex, owners);
         ASSERT_TRUE(calls) << c.name;
@@ -105,7 +105,7 @@ TEST(OwnerCallScan, AReadErrorInALaterBlockGivesNothing)
     MemoryDirectory files;
     files.put("user.dat", userFile(random, 6000));
     files.failOn(Op::read, "user.dat", 1);
-    auto file = files.openExisting("user.dat");
+    auto file = files.open("user.dat", platform::Directory::Creation::none).file;
     EXPECT_FALSE(ksweep::scanOwnerCalls(*file, 5999, {"Some Owner"}));
 }
 
@@ -116,10 +116,10 @@ TEST(OwnerCalls, ReadsAgainOnlyWhenTheFileOrTheQuestionChanged)
     door.user("Some Owner", "020296");
     door.user("Other One", "030496");
     files.put("user.dat", door.usersDat());
-    ksweep::OwnerCalls calls;
+    ksweep::OwnerCalls calls({"Some Owner", "Other One"});
     auto lookUp = [&](std::int64_t lastUserIndex, const OwnerName &owner) {
-        auto file = files.openExisting("user.dat");
-        const auto call = calls.lookUp(*file, lastUserIndex, owner, {"Some Owner", "Other One"});
+        auto file = files.open("user.dat", platform::Directory::Creation::none).file;
+        const auto call = calls.lookUp(*file, lastUserIndex, owner);
         EXPECT_TRUE(call);
         return call ? call->lastCall : "(read error)";
     };
@@ -134,7 +134,7 @@ TEST(OwnerCalls, ReadsAgainOnlyWhenTheFileOrTheQuestionChanged)
 
     // The same size, other bytes: written in place, or put in its place.
     door.users[1].lastCall = "030596";
-    auto file = files.openExisting("user.dat");
+    auto file = files.open("user.dat", platform::Directory::Creation::none).file;
     ASSERT_TRUE(file->writeAt(0, door.usersDat()));
     EXPECT_EQ(lookUp(1, "Other One"), "030596");
     EXPECT_EQ(calls.passes(), 4);

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "ksweep/area_removal.h"
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using ksweep::MaintenanceRun;
+using ksweep::RemovalReason;
 using testing_doubles::Op;
 using testing_doubles::TestHost;
 
@@ -37,6 +38,18 @@ Door chatCornerDoor()
 }
 
 const std::string chatCornerBase = message(40, "01/19/96  21:00") + message(41, "01/20/96  22:15");
+
+// Frees Chat Corner, area 3, as the inactivity rule does.
+int removeChatCorner(LoadedRun &loaded)
+{
+    return loaded.run([&] { ksweep::removeArea(loaded.t.host, loaded.areas, 3, RemovalReason::inactivity); });
+}
+
+int postChatCornerNotice(LoadedRun &loaded)
+{
+    return loaded.run(
+        [&] { ksweep::postAreaNotice(loaded.t.host, loaded.areas.row(3), 3, RemovalReason::inactivity); });
+}
 
 } // namespace
 
@@ -95,7 +108,7 @@ TEST(RemoveArea, StampAndLogDateComeFromTheClockAtTheRemoval)
     for (const auto &c : cases) {
         LoadedRun loaded(chatCornerDoor());
         loaded.t.clock.time = c.time;
-        EXPECT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+        EXPECT_EQ(removeChatCorner(loaded), 0);
         EXPECT_EQ(loaded.t.files.get("msgc.dat"), goldenNotice("Night Owl", false, 42, c.stamp)) << c.stamp;
         EXPECT_EQ(loaded.t.files.get("log.txt"),
                   std::string("Chat Corner  removed on ") + c.logDate + " due to inactivity.\r\n");
@@ -105,12 +118,12 @@ TEST(RemoveArea, StampAndLogDateComeFromTheClockAtTheRemoval)
 TEST(RemoveArea, TheAreaIsFreedInTheTableAndTheCounterRaised)
 {
     LoadedRun loaded(chatCornerDoor());
-    loaded.run.areas.row(3).msgCounter = -1; // a notice numbered 0 is still an ordinary message
-    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
-    EXPECT_EQ(loaded.run.areas.row(3).owner, "none");
-    EXPECT_EQ(loaded.run.areas.row(3).name, "Abandoned!");
-    EXPECT_EQ(loaded.run.areas.row(3).msgCounter, 0);
-    EXPECT_EQ(loaded.run.areas.row(3).created, "010196");
+    loaded.areas.row(3).msgCounter = -1; // a notice numbered 0 is still an ordinary message
+    ASSERT_EQ(removeChatCorner(loaded), 0);
+    EXPECT_EQ(loaded.areas.row(3).owner, "none");
+    EXPECT_EQ(loaded.areas.row(3).name, "Abandoned!");
+    EXPECT_EQ(loaded.areas.row(3).msgCounter, 0);
+    EXPECT_EQ(loaded.areas.row(3).created, "010196");
     EXPECT_EQ(loaded.t.files.get("msgc.dat"), goldenNotice("Night Owl", false, 0));
 }
 
@@ -120,7 +133,7 @@ TEST(RemoveArea, ALongOwnerNameStaysWithinTheLine)
     const std::string owner(30, 'W');
     door.area(3, owner, "Chat Corner", 41);
     LoadedRun loaded(door);
-    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+    ASSERT_EQ(removeChatCorner(loaded), 0);
     const std::string notice = *loaded.t.files.get("msgc.dat");
     EXPECT_EQ(notice, goldenNotice(owner, false, 42));
     EXPECT_EQ(static_cast<unsigned char>(notice[49 + 2 * 76]), 72u); // line 3 whole
@@ -153,10 +166,10 @@ TEST(PostAreaNotice, LandsWhereTheBaseSaysRowByRow)
         LoadedRun loaded(chatCornerDoor());
         if (c.present)
             loaded.t.files.put("msgc.dat", c.before);
-        ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0) << c.name;
+        ASSERT_EQ(postChatCornerNotice(loaded), 0) << c.name;
         const std::string kept = c.before.substr(0, static_cast<std::size_t>(c.index) * MessageRecord::size);
         EXPECT_EQ(loaded.t.files.get("msgc.dat"), kept + goldenNotice("Night Owl", false, 42)) << c.name;
-        EXPECT_EQ(loaded.run.areas.row(3).msgCounter, 42) << c.name;
+        EXPECT_EQ(loaded.areas.row(3).msgCounter, 42) << c.name;
     }
 }
 
@@ -170,7 +183,7 @@ TEST(PostAreaNotice, LandsAfterTheTrueLastRecordOfAHugeBase)
         base += record;
     LoadedRun loaded(chatCornerDoor());
     loaded.t.files.put("msgc.dat", base);
-    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0);
+    ASSERT_EQ(postChatCornerNotice(loaded), 0);
     const std::string after = *loaded.t.files.get("msgc.dat");
     ASSERT_EQ(after.size(), base.size() + record.size());
     EXPECT_EQ(after.substr(base.size()), goldenNotice("Night Owl", false, 42));
@@ -181,7 +194,7 @@ TEST(PostAreaNotice, AnUpperCaseBaseFromDosIsWrittenWhereItIs)
 {
     LoadedRun loaded(chatCornerDoor());
     loaded.t.files.put("MSGC.DAT", message(-1, "030196"));
-    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.postAreaNotice(); }), 0);
+    ASSERT_EQ(postChatCornerNotice(loaded), 0);
     EXPECT_EQ(loaded.t.files.get("MSGC.DAT"), goldenNotice("Night Owl", false, 42));
     EXPECT_FALSE(loaded.t.files.has("msgc.dat"));
 }
@@ -196,7 +209,7 @@ TEST(RemoveArea, IsOneCriticalSection)
         if (loaded.t.signals.depth == 0)
             outside.push_back(name);
     };
-    ASSERT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+    ASSERT_EQ(removeChatCorner(loaded), 0);
     EXPECT_TRUE(outside.empty()) << outside.front();
     EXPECT_EQ(loaded.t.signals.sections, 1);
     EXPECT_EQ(loaded.t.signals.depth, 0);
@@ -211,7 +224,7 @@ TEST(RemoveArea, AMissingOrStuckPrivateFileIsNoFailure)
             loaded.t.files.put("privatec.dat", "kept");
             loaded.t.files.failOn(Op::remove, "privatec.dat");
         }
-        EXPECT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.removeArea(); }), 0);
+        EXPECT_EQ(removeChatCorner(loaded), 0);
         EXPECT_EQ(loaded.t.files.get("main.dat"), withRecord(chatCornerDoor().mainDat(), 2, abandonedRecord(42)));
     }
 }
@@ -291,7 +304,7 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         EXPECT_FALSE(t.files.has("msge.dat")) << c.name;
         EXPECT_TRUE(t.files.has("node.1")) << c.name; // no sweep
         EXPECT_TRUE(t.console.finished) << c.name;
-        EXPECT_TRUE(t.console.errors.empty()) << c.name;
+        EXPECT_EQ(t.console.errors.size(), 1u) << c.name; // the reason alone
         EXPECT_EQ(t.signals.depth, 0) << c.name;
     }
 }

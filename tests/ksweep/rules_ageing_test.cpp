@@ -8,7 +8,6 @@
 
 using namespace night_door;
 using ksweep::countDays;
-using ksweep::MaintenanceRun;
 using testing_doubles::Op;
 using testing_doubles::TestHost;
 
@@ -32,9 +31,9 @@ Door ownedDoor(const std::string &createdOn = today)
     return door;
 }
 
-bool freed(const LoadedRun &loaded)
+bool freed(const TestHost &t)
 {
-    return loaded.run.areas.row(2).name == "Abandoned!";
+    return freedInMainDat(t.files, 2);
 }
 
 int countOf(const std::string &text, const std::string &what)
@@ -68,15 +67,15 @@ TEST(InactivityRule, EitherCountAloneFreesAndThirtyDaysKeep)
         door.user("Somebody Else", day31);
         if (!c.lastCall.empty())
             door.user("Some Owner", c.lastCall);
-        LoadedRun loaded(door);
-        loaded.t.files.put("msgb.dat", message(10, stampOf(c.lastMessage)));
-        EXPECT_EQ(loaded.on(2, [](MaintenanceRun &run) { run.inactivityRule(); }), 0) << c.name;
-        EXPECT_EQ(freed(loaded), c.freed) << c.name;
+        TestHost t;
+        door.writeTo(t.files);
+        t.files.put("msgb.dat", message(10, stampOf(c.lastMessage)));
+        EXPECT_EQ(runKsweep(t), 0) << c.name;
+        EXPECT_EQ(freed(t), c.freed) << c.name;
         if (c.freed) {
-            EXPECT_EQ(loaded.t.files.get("log.txt"), "Quiet Place  removed on 03/05/96 due to inactivity.\r\n")
-                << c.name;
+            EXPECT_EQ(t.files.get("log.txt"), "Quiet Place  removed on 03/05/96 due to inactivity.\r\n") << c.name;
         } else {
-            EXPECT_FALSE(loaded.t.files.has("log.txt")) << c.name;
+            EXPECT_FALSE(t.files.has("log.txt")) << c.name;
         }
     }
 }
@@ -108,24 +107,27 @@ TEST(InactivityRule, TheDateComesFromTheFirstRowThatFits)
         {"a placeholder date that cannot be counted", true, message(-1, "13xx93"), today, false, 1},
     };
     for (const auto &c : cases) {
-        LoadedRun loaded(ownedDoor(c.created));
+        TestHost t;
+        ownedDoor(c.created).writeTo(t.files);
         if (c.present)
-            loaded.t.files.put("msgb.dat", c.base);
-        EXPECT_EQ(loaded.on(2, [](MaintenanceRun &run) { run.inactivityRule(); }), 0) << c.name;
-        EXPECT_EQ(freed(loaded), c.freed) << c.name;
-        EXPECT_EQ(countOf(loaded.t.console.transcript, "Invalid Dates!!\n"), c.invalidLines) << c.name;
+            t.files.put("msgb.dat", c.base);
+        EXPECT_EQ(runKsweep(t), 0) << c.name;
+        EXPECT_EQ(freed(t), c.freed) << c.name;
+        EXPECT_EQ(countOf(t.console.transcript, "Invalid Dates!!\n"), c.invalidLines) << c.name;
     }
 }
 
 TEST(InactivityRule, AnUnopenableBaseCountsFromTheCreatedDate)
 {
-    LoadedRun loaded(ownedDoor(day31));
-    loaded.t.files.put("msgb.dat", message(5, stampOf(today)));
-    loaded.t.files.failOn(Op::open, "msgb.dat", 0, 2); // the rule's two opens
-    EXPECT_EQ(loaded.on(2, [](MaintenanceRun &run) { run.inactivityRule(); }), 0);
-    EXPECT_TRUE(freed(loaded));
-    EXPECT_FALSE(loaded.run.maxAgeReason);
-    EXPECT_EQ(loaded.t.files.get("msgb.dat")->size(), 2u * 1220u);
+    TestHost t;
+    ownedDoor(day31).writeTo(t.files);
+    t.files.put("msgb.dat", message(5, stampOf(today)));
+    t.files.failOn(Op::open, "msgb.dat", 0, 2); // the rule's two opens
+    EXPECT_EQ(runKsweep(t), 0);
+    EXPECT_TRUE(freed(t));
+    // Freed by the inactivity rule, whose texts the removal took.
+    EXPECT_EQ(t.files.get("log.txt"), "Quiet Place  removed on 03/05/96 due to inactivity.\r\n");
+    EXPECT_EQ(t.files.get("msgb.dat")->size(), 2u * 1220u);
 }
 
 TEST(OwnerCallDays, TheLastMatchingRecordCounts)
@@ -151,7 +153,8 @@ TEST(OwnerCallDays, TheLastMatchingRecordCounts)
             door.user(name, call);
         LoadedRun loaded(door);
         std::int16_t days = 99;
-        EXPECT_EQ(loaded.on(2, [&](MaintenanceRun &run) { days = run.ownerCallDays(); }), 0) << c.name;
+        EXPECT_EQ(loaded.run([&] { days = loaded.rules().ownerCallDays(2, loaded.areas.row(2)).days(); }), 0)
+            << c.name;
         EXPECT_EQ(days, c.days) << c.name;
         EXPECT_EQ(loaded.t.files.has("log.txt"), c.invalidLine) << c.name;
     }
@@ -161,11 +164,11 @@ TEST(OwnerCallDays, WithoutUsersAtStartUpUserDatIsNeverOpened)
 {
     LoadedRun loaded(ownedDoor());
     loaded.t.files.put("user.dat", Door{}.usersDat()); // appeared after start-up
-    loaded.run.lastUserIndex = -1;
+    loaded.lastUserIndex = -1;
     std::vector<std::string> touched;
     loaded.t.files.beforeOperation = [&](Op, const std::string &name) { touched.push_back(name); };
     std::int16_t days = 99;
-    EXPECT_EQ(loaded.on(2, [&](MaintenanceRun &run) { days = run.ownerCallDays(); }), 0);
+    EXPECT_EQ(loaded.run([&] { days = loaded.rules().ownerCallDays(2, loaded.areas.row(2)).days(); }), 0);
     EXPECT_EQ(days, 0);
     EXPECT_TRUE(touched.empty());
 }
@@ -205,32 +208,33 @@ TEST(AgeRule, MoreThanMaxDaysFreesWithTheAgeReason)
     } cases[] = {{"120495", true}, {"120595", false}};
     for (const auto &c : cases) {
         Door door = ownedDoor(c.created);
+        door.settings.inactiveDays = 0; // the age rule alone
         door.settings.maxDays = 90;
-        LoadedRun loaded(door);
-        bool reasonDuringRemoval = false;
-        loaded.t.files.beforeOperation = [&](Op op, const std::string &name) {
-            if (op == Op::write && name == "log.txt")
-                reasonDuringRemoval = loaded.run.maxAgeReason;
-        };
-        EXPECT_EQ(loaded.on(2, [](MaintenanceRun &run) { run.ageRule(); }), 0) << c.created;
-        EXPECT_EQ(freed(loaded), c.freed) << c.created;
-        EXPECT_EQ(reasonDuringRemoval, c.freed) << c.created;
-        EXPECT_FALSE(loaded.run.maxAgeReason) << c.created;
+        TestHost t;
+        door.writeTo(t.files);
+        EXPECT_EQ(runKsweep(t), 0) << c.created;
+        EXPECT_EQ(freed(t), c.freed) << c.created;
+        // The age rule's reason in the log line and the notice.
         if (c.freed) {
-            EXPECT_EQ(loaded.t.files.get("log.txt"), "Quiet Place  removed on 03/05/96  Maximum Days Exceeded!\r\n");
-            EXPECT_EQ(loaded.t.files.get("msgb.dat"), goldenNotice("Some Owner", true, 11));
+            EXPECT_EQ(t.files.get("log.txt"), "Quiet Place  removed on 03/05/96  Maximum Days Exceeded!\r\n");
+            EXPECT_EQ(t.files.get("msgb.dat"), goldenNotice("Some Owner", true, 11));
+        } else {
+            EXPECT_FALSE(t.files.has("log.txt")) << c.created;
         }
     }
 }
 
-TEST(AgeRule, AgeReasonIsClearedWhenTheRemovalEndsTheRun)
+TEST(AgeRule, ARemovalThatEndsTheRunLeavesTheAreaInUse)
 {
     Door door = ownedDoor("120495");
+    door.settings.inactiveDays = 0;
     door.settings.maxDays = 90;
-    LoadedRun loaded(door);
-    loaded.t.files.failOn(Op::create, "log.txt");
-    EXPECT_EQ(loaded.on(2, [](MaintenanceRun &run) { run.ageRule(); }), 1);
-    EXPECT_FALSE(loaded.run.maxAgeReason);
+    TestHost t;
+    door.writeTo(t.files);
+    t.files.failOn(Op::create, "log.txt");
+    EXPECT_EQ(runKsweep(t), 1);
+    EXPECT_FALSE(freed(t));
+    EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: cannot create log.txt: Input/output error"});
 }
 
 TEST(LogInvalidDates, ScreenLineAndLogLineWithTheUpperCaseLetter)
@@ -239,7 +243,7 @@ TEST(LogInvalidDates, ScreenLineAndLogLineWithTheUpperCaseLetter)
     LoadedRun loaded(door);
     loaded.t.files.put("log.txt", "earlier\r\n");
     for (int area : {1, 3, 16})
-        EXPECT_EQ(loaded.on(area, [](MaintenanceRun &run) { run.logInvalidDates(); }), 0);
+        EXPECT_EQ(loaded.run([&] { loaded.rules().logInvalidDates(area); }), 0);
     EXPECT_EQ(loaded.t.console.transcript, "Invalid Dates!!\nInvalid Dates!!\nInvalid Dates!!\n");
     EXPECT_EQ(loaded.t.console.colourOf(1, 1, 15), common::colour::lightBlue);
     EXPECT_EQ(loaded.t.files.get("log.txt"), "earlier\r\n"
@@ -249,7 +253,7 @@ TEST(LogInvalidDates, ScreenLineAndLogLineWithTheUpperCaseLetter)
 
     loaded.t.files.erase("log.txt");
     loaded.t.files.failOn(Op::create, "log.txt");
-    EXPECT_EQ(loaded.on(3, [](MaintenanceRun &run) { run.logInvalidDates(); }), 1);
+    EXPECT_EQ(loaded.run([&] { loaded.rules().logInvalidDates(3); }), 1);
     EXPECT_EQ(loaded.t.console.transcript.size(), 4u * 16u); // the screen line came first
 }
 

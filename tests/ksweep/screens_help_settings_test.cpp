@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "ksweep/settings_screens.h"
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using ksweep::MaintenanceRun;
 using testing_doubles::TestHost;
 namespace colour = common::colour;
 
@@ -105,11 +105,11 @@ TEST(ShowSettings, LongNamesAreCutAndLimitsShownAsNumbers)
     } limits[] = {{0, "Disabled"}, {1, "1"}, {365, "365"}, {-5, "-5"}, {-32768, "-32768"}};
     for (const auto &limit : limits) {
         LoadedRun loaded(Door{});
-        loaded.run.areas.row(16).name = std::string(30, 'L') + "TAIL";
-        loaded.run.areas.row(16).created = "0101";
-        loaded.run.settings.inactiveDays = limit.days;
-        loaded.run.settings.maxDays = limit.days;
-        EXPECT_EQ(loaded.on(1, [](MaintenanceRun &run) { run.showSettings(); }), 0);
+        loaded.areas.row(16).name = std::string(30, 'L') + "TAIL";
+        loaded.areas.row(16).created = "0101";
+        loaded.settings.inactiveDays = limit.days;
+        loaded.settings.maxDays = limit.days;
+        EXPECT_EQ(loaded.run([&] { ksweep::showSettings(loaded.t.console, loaded.areas, loaded.settings); }), 0);
         EXPECT_EQ(loaded.t.console.rowText(4), std::string(30, 'L') + "TA  Created: 0101");
         EXPECT_EQ(loaded.t.console.rowText(6), std::string("Inactive Days To Delete A Kestle: ") + limit.text);
         EXPECT_EQ(loaded.t.console.rowText(7), std::string("Days (even if active) To Delete A Kestle: ") + limit.text);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -54,10 +55,29 @@ struct MemoryFolder {
     bool isFolder(const std::string &name) { return directory.kindOf(name) == Kind::directory; }
 };
 
+using Creation = platform::Directory::Creation;
+using Writes = platform::Directory::Writes;
+
 template <typename Folder> class DirectoryContract : public ::testing::Test {
 protected:
     Folder folder;
     platform::Directory &dir() { return folder.directory; }
+
+    std::unique_ptr<platform::File> openExisting(const char *name) { return dir().open(name, Creation::none).file; }
+    std::unique_ptr<platform::File> createNew(const char *name) { return dir().open(name, Creation::exclusive).file; }
+    std::unique_ptr<platform::File> createTruncated(const char *name)
+    {
+        return dir().open(name, Creation::truncating).file;
+    }
+    std::unique_ptr<platform::File> openAppend(const char *name)
+    {
+        return dir().open(name, Creation::none, Writes::atEnd).file;
+    }
+    std::unique_ptr<platform::File> createAppend(const char *name)
+    {
+        return dir().open(name, Creation::exclusive, Writes::atEnd).file;
+    }
+    bool replaced(const char *from, const char *to) { return !dir().replace(from, to); }
 
     std::string readAll(platform::File &file)
     {
@@ -81,7 +101,7 @@ TYPED_TEST(DirectoryContract, FindsAFileThatDiffersOnlyInLetterCase)
 {
     this->folder.put("MAIN.DAT", "abc");
     EXPECT_TRUE(this->dir().exists("main.dat"));
-    auto file = this->dir().openExisting("main.dat");
+    auto file = this->openExisting("main.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(this->readAll(*file), "abc");
     EXPECT_TRUE(file->writeAt(3, "def"));
@@ -94,12 +114,12 @@ TYPED_TEST(DirectoryContract, LowerCaseNameFirstThenFirstVariantInByteOrder)
 {
     this->folder.put("Main.dat", "mixed");
     this->folder.put("MAIN.DAT", "upper");
-    auto upper = this->dir().openExisting("main.dat");
+    auto upper = this->openExisting("main.dat");
     ASSERT_NE(upper, nullptr);
     EXPECT_EQ(this->readAll(*upper), "upper"); // 'A' sorts before 'a'
 
     this->folder.put("main.dat", "lower");
-    auto lower = this->dir().openExisting("main.dat");
+    auto lower = this->openExisting("main.dat");
     ASSERT_NE(lower, nullptr);
     EXPECT_EQ(this->readAll(*lower), "lower");
 
@@ -112,14 +132,14 @@ TYPED_TEST(DirectoryContract, LowerCaseNameFirstThenFirstVariantInByteOrder)
 
 TYPED_TEST(DirectoryContract, OpenExistingNeverCreates)
 {
-    EXPECT_EQ(this->dir().openExisting("maint.dat"), nullptr);
+    EXPECT_EQ(this->openExisting("maint.dat"), nullptr);
     EXPECT_FALSE(this->dir().exists("maint.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
 
 TYPED_TEST(DirectoryContract, CreateNewGivesTheLowerCaseName)
 {
-    auto file = this->dir().createNew("maint.dat");
+    auto file = this->createNew("maint.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->writeAt(0, "settings"));
     EXPECT_TRUE(common::finishWritten(*file));
@@ -130,8 +150,8 @@ TYPED_TEST(DirectoryContract, CreateNewNeverTruncatesNorShadowsAFileOfAnyCase)
 {
     this->folder.put("MAINT.DAT", "keep upper");
     this->folder.put("main2.dat", "keep lower");
-    EXPECT_EQ(this->dir().createNew("maint.dat"), nullptr);
-    EXPECT_EQ(this->dir().createNew("main2.dat"), nullptr);
+    EXPECT_EQ(this->createNew("maint.dat"), nullptr);
+    EXPECT_EQ(this->createNew("main2.dat"), nullptr);
     EXPECT_EQ(this->folder.names(), (Names{"MAINT.DAT", "main2.dat"}));
     EXPECT_EQ(this->folder.get("MAINT.DAT"), "keep upper");
     EXPECT_EQ(this->folder.get("main2.dat"), "keep lower");
@@ -140,10 +160,10 @@ TYPED_TEST(DirectoryContract, CreateNewNeverTruncatesNorShadowsAFileOfAnyCase)
 TYPED_TEST(DirectoryContract, CreateTruncatedEmptiesTheFileItFinds)
 {
     this->folder.put("USER.CPY", "left from an earlier run");
-    auto found = this->dir().createTruncated("user.cpy");
+    auto found = this->createTruncated("user.cpy");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->size(), 0);
-    auto fresh = this->dir().createTruncated("main.cpy");
+    auto fresh = this->createTruncated("main.cpy");
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->writeAt(0, "new"));
     EXPECT_TRUE(common::finishWritten(*fresh));
@@ -155,7 +175,7 @@ TYPED_TEST(DirectoryContract, CreateTruncatedEmptiesTheFileItFinds)
 TYPED_TEST(DirectoryContract, RecordsOutsideTheFileReadAsZeros)
 {
     this->folder.put("msga.dat", "0123456789"); // two 4-byte records and a rest
-    auto file = this->dir().openExisting("msga.dat");
+    auto file = this->openExisting("msga.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(common::recordCount(*file, 4), 2);
     const std::string zeros(4, '\0');
@@ -172,7 +192,7 @@ TYPED_TEST(DirectoryContract, RecordsOutsideTheFileReadAsZeros)
 
 TYPED_TEST(DirectoryContract, WritePastTheEndFillsTheGapWithZeros)
 {
-    auto file = this->dir().createNew("log.txt");
+    auto file = this->createNew("log.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->writeAt(3, "x"));
     EXPECT_EQ(file->size(), 4);
@@ -184,12 +204,12 @@ TYPED_TEST(DirectoryContract, ReplaceRenamesOverTheFileItFinds)
 {
     this->folder.put("USER.DAT", "old");
     this->folder.put("user.cpy", "new");
-    EXPECT_TRUE(this->dir().replace("user.cpy", "user.dat"));
+    EXPECT_TRUE(this->replaced("user.cpy", "user.dat"));
     EXPECT_EQ(this->folder.names(), Names{"USER.DAT"});
     EXPECT_EQ(this->folder.get("USER.DAT"), "new");
 
     this->folder.put("msga.tmp", "base");
-    EXPECT_TRUE(this->dir().replace("msga.tmp", "msga.dat"));
+    EXPECT_TRUE(this->replaced("msga.tmp", "msga.dat"));
     EXPECT_EQ(this->folder.names(), (Names{"USER.DAT", "msga.dat"}));
     EXPECT_EQ(this->folder.get("msga.dat"), "base");
 }
@@ -197,7 +217,7 @@ TYPED_TEST(DirectoryContract, ReplaceRenamesOverTheFileItFinds)
 TYPED_TEST(DirectoryContract, ReplaceWithoutASourceChangesNothing)
 {
     this->folder.put("main.dat", "old");
-    EXPECT_FALSE(this->dir().replace("main.cpy", "main.dat"));
+    EXPECT_FALSE(this->replaced("main.cpy", "main.dat"));
     EXPECT_EQ(this->folder.names(), Names{"main.dat"});
     EXPECT_EQ(this->folder.get("main.dat"), "old");
 }
@@ -219,11 +239,11 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
     this->folder.putFolder("user.dat");
     for (const char *name : {"msga.dat", "user.dat"}) {
         EXPECT_TRUE(this->dir().exists(name)) << name;
-        EXPECT_EQ(this->dir().openExisting(name), nullptr) << name;
-        EXPECT_EQ(this->dir().openAppend(name), nullptr) << name;
-        EXPECT_EQ(this->dir().createNew(name), nullptr) << name;
-        EXPECT_EQ(this->dir().createAppend(name), nullptr) << name;
-        EXPECT_EQ(this->dir().createTruncated(name), nullptr) << name;
+        EXPECT_EQ(this->openExisting(name), nullptr) << name;
+        EXPECT_EQ(this->openAppend(name), nullptr) << name;
+        EXPECT_EQ(this->createNew(name), nullptr) << name;
+        EXPECT_EQ(this->createAppend(name), nullptr) << name;
+        EXPECT_EQ(this->createTruncated(name), nullptr) << name;
     }
     EXPECT_TRUE(this->folder.isFifo("MSGA.DAT"));
     EXPECT_TRUE(this->folder.isFolder("user.dat"));
@@ -231,7 +251,7 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
 
     // What the programs rename over a door file never takes a folder's place.
     this->folder.put("user.cpy", "new");
-    EXPECT_FALSE(this->dir().replace("user.cpy", "user.dat"));
+    EXPECT_FALSE(this->replaced("user.cpy", "user.dat"));
     EXPECT_TRUE(this->folder.isFolder("user.dat"));
     EXPECT_EQ(this->folder.get("user.cpy"), "new");
 }
@@ -239,8 +259,8 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
 TYPED_TEST(DirectoryContract, AppendsLandAtTheEndWhateverTheOtherWriterDid)
 {
     this->folder.put("LOG.TXT", "one\r\n");
-    auto first = this->dir().openAppend("log.txt");
-    auto second = this->dir().openAppend("log.txt");
+    auto first = this->openAppend("log.txt");
+    auto second = this->openAppend("log.txt");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first->append("two\r\n"));
@@ -255,24 +275,24 @@ TYPED_TEST(DirectoryContract, AppendsLandAtTheEndWhateverTheOtherWriterDid)
     EXPECT_EQ(this->folder.names(), Names{"LOG.TXT"});
 
     // A file opened for records takes no appends.
-    auto records = this->dir().openExisting("log.txt");
+    auto records = this->openExisting("log.txt");
     ASSERT_NE(records, nullptr);
     EXPECT_FALSE(records->append("five"));
 }
 
 TYPED_TEST(DirectoryContract, CreateAppendOnlyWhenMissing)
 {
-    EXPECT_EQ(this->dir().openAppend("log.txt"), nullptr);
+    EXPECT_EQ(this->openAppend("log.txt"), nullptr);
     EXPECT_TRUE(this->folder.names().empty());
-    auto created = this->dir().createAppend("log.txt");
+    auto created = this->createAppend("log.txt");
     ASSERT_NE(created, nullptr);
     EXPECT_TRUE(created->append("line\r\n"));
     EXPECT_TRUE(common::finishWritten(*created));
     EXPECT_EQ(this->folder.get("log.txt"), "line\r\n");
 
     this->folder.put("MSGB.DAT", "base");
-    EXPECT_EQ(this->dir().createAppend("msgb.dat"), nullptr);
-    EXPECT_EQ(this->dir().createAppend("log.txt"), nullptr);
+    EXPECT_EQ(this->createAppend("msgb.dat"), nullptr);
+    EXPECT_EQ(this->createAppend("log.txt"), nullptr);
     EXPECT_EQ(this->folder.get("MSGB.DAT"), "base");
     EXPECT_EQ(this->folder.get("log.txt"), "line\r\n");
 }
@@ -280,14 +300,14 @@ TYPED_TEST(DirectoryContract, CreateAppendOnlyWhenMissing)
 TYPED_TEST(DirectoryContract, TruncateCutsAFailedTailBackOff)
 {
     this->folder.put("msgc.dat", "record one|torn rec");
-    auto file = this->dir().openExisting("msgc.dat");
+    auto file = this->openExisting("msgc.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->truncate(11));
     EXPECT_EQ(file->size(), 11);
     EXPECT_TRUE(common::finishWritten(*file));
     EXPECT_EQ(this->folder.get("msgc.dat"), "record one|");
 
-    auto log = this->dir().openAppend("msgc.dat");
+    auto log = this->openAppend("msgc.dat");
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->append("tail"));
     EXPECT_TRUE(log->truncate(11));
@@ -295,8 +315,6 @@ TYPED_TEST(DirectoryContract, TruncateCutsAFailedTailBackOff)
     EXPECT_TRUE(common::finishWritten(*log));
     EXPECT_EQ(this->folder.get("msgc.dat"), "record one|next");
 }
-
-// --- Sweeping, identity and early write-back (performance work) ---
 
 // One listing serves the whole list: the lower-case name first, else the
 // first spelling in byte order, one file a name, missing names skipped.
@@ -310,34 +328,45 @@ TYPED_TEST(DirectoryContract, RemoveEachTakesTheFilesRemoveWouldTake)
     EXPECT_EQ(this->folder.names(), Names{"keep.dat"});
 }
 
-TYPED_TEST(DirectoryContract, IdentityHoldsWhileTheFileStaysAsItWas)
+TYPED_TEST(DirectoryContract, EarlyWriteBackLeavesTheBytesAsWritten)
 {
     this->folder.put("user.dat", "abc");
-    this->folder.put("user.cpy", "xyz");
-    auto first = this->dir().openExisting("user.dat");
-    auto again = this->dir().openExisting("user.dat");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(again, nullptr);
-    const auto before = first->identity();
-    ASSERT_TRUE(before);
-    EXPECT_EQ(again->identity(), before);
-
-    EXPECT_TRUE(again->writeAt(3, "d"));
-    EXPECT_TRUE(again->startWriteBack(0, 4));
-    EXPECT_TRUE(common::finishWritten(*again));
-    const auto grown = first->identity();
-    EXPECT_NE(grown, before);
-
-    // Another file in its place, of the same size.
-    first->close();
-    this->folder.put("user.cpy", "wxyz");
-    EXPECT_TRUE(this->dir().replace("user.cpy", "user.dat"));
-    auto replaced = this->dir().openExisting("user.dat");
-    ASSERT_NE(replaced, nullptr);
-    EXPECT_NE(replaced->identity(), grown);
+    auto file = this->openExisting("user.dat");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->writeAt(3, "d"));
+    EXPECT_TRUE(file->startWriteBack(0, 4));
+    EXPECT_TRUE(common::finishWritten(*file));
+    EXPECT_EQ(this->folder.get("user.dat"), "abcd");
 }
 
-// --- end sweeping, identity and early write-back ---
+// Each failure carries its operation, the name the program gave and the
+// system's reason, as the program will report it.
+TYPED_TEST(DirectoryContract, AFailedOpenSaysWhy)
+{
+    this->folder.put("MAINT.DAT", "x");
+    this->folder.putFolder("log.txt");
+    struct Case {
+        const char *name;
+        Creation creation;
+        const char *operation;
+        int error;
+    };
+    for (const Case &c : {Case{"user.dat", Creation::none, "open", ENOENT},
+                          Case{"maint.dat", Creation::exclusive, "create", EEXIST},
+                          Case{"log.txt", Creation::none, "open", EISDIR},
+                          Case{"log.txt", Creation::truncating, "open", EISDIR}}) {
+        const platform::Opened opened = this->dir().open(c.name, c.creation);
+        EXPECT_FALSE(opened) << c.name;
+        EXPECT_EQ(opened.failure.operation, c.operation) << c.name;
+        EXPECT_EQ(opened.failure.name, c.name);
+        EXPECT_EQ(opened.failure.error, c.error) << c.name;
+    }
+    const auto renamed = this->dir().replace("main.cpy", "main.dat");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->operation, "rename");
+    EXPECT_EQ(renamed->name, "main.cpy");
+    EXPECT_EQ(renamed->error, ENOENT);
+}
 
 // The in-memory directory alone can tear a write, as a disk that fills up
 // part-way through it does.
@@ -349,14 +378,14 @@ TEST(MemoryDirectory, AWriteFailedPartWayLeavesOnlyItsFirstBytes)
     dir.failWritePartWay("LOG.TXT", 4, 1);
     dir.failWritePartWay("msga.dat", 2);
 
-    auto log = dir.openAppend("log.txt");
+    auto log = dir.open("log.txt", platform::Directory::Creation::none, platform::Directory::Writes::atEnd).file;
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->append("whole\r\n"));
     EXPECT_FALSE(log->append("Chat Corner  removed\r\n"));
     EXPECT_TRUE(log->append("later\r\n")); // one write only, then whole again
     EXPECT_EQ(dir.get("log.txt"), "old\r\nwhole\r\nChatlater\r\n");
 
-    auto base = dir.openExisting("msga.dat");
+    auto base = dir.open("msga.dat", platform::Directory::Creation::none).file;
     ASSERT_NE(base, nullptr);
     EXPECT_FALSE(base->writeAt(8, "abcd"));
     EXPECT_EQ(dir.get("msga.dat"), "01234567ab");

@@ -17,6 +17,8 @@
 
 namespace {
 
+using Creation = platform::Directory::Creation;
+
 constexpr uid_t boardUser = 65534;
 constexpr gid_t boardGroup = 65534;
 
@@ -39,7 +41,7 @@ TEST(PosixDirectory, ReplacedFileKeepsModeOwnerAndGroup)
     ASSERT_EQ(::chmod(folder.file("user.cpy").c_str(), 0600), 0);
 
     platform::PosixDirectory dir(folder.path());
-    ASSERT_TRUE(dir.replace("user.cpy", "user.dat"));
+    ASSERT_FALSE(dir.replace("user.cpy", "user.dat"));
 
     const struct stat result = statusOf(folder.file("USER.DAT"));
     EXPECT_EQ(result.st_mode & 07777, 0660u);
@@ -68,10 +70,10 @@ TEST(PosixDirectory, ReplacedByAMemberOfItsGroupTheFileKeepsItsGroup)
         if (::setgroups(1, groups) != 0 || ::setgid(sysopGroup) != 0 || ::setuid(sysop) != 0)
             ::_exit(2);
         platform::PosixDirectory dir(folder.path());
-        auto copy = dir.createTruncated("user.cpy");
+        auto copy = dir.open("user.cpy", Creation::truncating).file;
         if (!copy || !copy->writeAt(0, "new") || !common::finishWritten(*copy))
             ::_exit(3);
-        platform_tests::report(report, dir.replace("user.cpy", "user.dat") ? "replaced" : "failed");
+        platform_tests::report(report, dir.replace("user.cpy", "user.dat") ? "failed" : "replaced");
     });
     ASSERT_EQ(end.exitStatus, 0);
     ASSERT_EQ(end.report, "replaced");
@@ -91,9 +93,9 @@ TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
     folder.put("user.cpy", "stale"); // root's, and stays root's when truncated
     const mode_t oldMask = ::umask(022);
     platform::PosixDirectory dir(folder.path());
-    auto fresh = dir.createNew("maint.dat");
-    auto temporary = dir.createTruncated("main.cpy");
-    auto truncated = dir.createTruncated("user.cpy");
+    auto fresh = dir.open("maint.dat", Creation::exclusive).file;
+    auto temporary = dir.open("main.cpy", Creation::truncating).file;
+    auto truncated = dir.open("user.cpy", Creation::truncating).file;
     ::umask(oldMask);
     ASSERT_NE(fresh, nullptr);
     ASSERT_NE(temporary, nullptr);
@@ -115,8 +117,8 @@ TEST(PosixDirectory, AnExistingFileThatCannotBeOpenedIsNeverCreatedOver)
     // replace it either.
     ASSERT_EQ(::mkdir(folder.file("MAIN2.DAT").c_str(), 0755), 0);
     platform::PosixDirectory dir(folder.path());
-    EXPECT_EQ(dir.openExisting("main2.dat"), nullptr);
-    EXPECT_EQ(dir.createNew("main2.dat"), nullptr);
+    EXPECT_FALSE(dir.open("main2.dat", Creation::none));
+    EXPECT_FALSE(dir.open("main2.dat", Creation::exclusive));
     EXPECT_EQ(folder.names(), std::vector<std::string>{"MAIN2.DAT"});
     ::rmdir(folder.file("MAIN2.DAT").c_str());
 }
@@ -126,7 +128,7 @@ TEST(PosixDirectory, AFailedReadIsAnErrorNotAnEmptyRecord)
     test_support::TempFolder folder;
     folder.put("user.dat", std::string(210, 'u'));
     // Reads fail on a descriptor opened for writing only.
-    platform::PosixFile file(::open(folder.file("user.dat").c_str(), O_WRONLY | O_CLOEXEC));
+    platform::PosixFile file(::open(folder.file("user.dat").c_str(), O_WRONLY | O_CLOEXEC), "user.dat");
     std::string record;
     EXPECT_FALSE(common::readRecord(file, 0, 105, record));
     EXPECT_EQ(common::recordCount(file, 105), 2);
@@ -149,10 +151,10 @@ TEST(PosixDirectory, ALinkToADeviceAndASocketCannotBeOpened)
 
     platform::PosixDirectory dir(folder.path());
     for (const char *name : {"msgb.dat", "user.dat"}) {
-        EXPECT_EQ(dir.openExisting(name), nullptr) << name;
-        EXPECT_EQ(dir.openAppend(name), nullptr) << name;
-        EXPECT_EQ(dir.createTruncated(name), nullptr) << name;
-        EXPECT_EQ(dir.createNew(name), nullptr) << name;
+        EXPECT_FALSE(dir.open(name, Creation::none)) << name;
+        EXPECT_FALSE(dir.open(name, Creation::none, platform::Directory::Writes::atEnd)) << name;
+        EXPECT_FALSE(dir.open(name, Creation::truncating)) << name;
+        EXPECT_FALSE(dir.open(name, Creation::exclusive)) << name;
     }
     ::close(listener);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"msgb.dat", "user.dat"}));
