@@ -101,8 +101,8 @@ void AreaRules::logInvalidDates(int area)
     host_.console.write("Invalid Dates!!");
     host_.console.lineEnd();
     const std::string date = todaySlashDate(host_.clock);
-    if (const auto failure = common::appendLogLine(
-            host_.files, std::string("Invalid Dates!! (") + common::areaCapitalLetter(area) + ")  " + date))
+    if (const auto failure = common::appendLogLine(host_.files, std::string("Invalid Dates!! (") +
+                                                                    common::areaCapitalLetter(area) + ")  " + date))
         common::endProgram(*failure);
 }
 

@@ -13,6 +13,6 @@ namespace ksweep {
 // `refusal`: why the program must not work in this directory (run as
 // root where it may not); the long options that read nothing still answer.
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                  const std::optional<std::string> &refusal = std::nullopt);
+                     const std::optional<std::string> &refusal = std::nullopt);
 
 } // namespace ksweep

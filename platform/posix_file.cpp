@@ -9,8 +9,7 @@
 
 namespace platform {
 
-PosixFile::PosixFile(int fd, std::string name, bool appending)
-    : File(std::move(name)), fd_(fd), appending_(appending)
+PosixFile::PosixFile(int fd, std::string name, bool appending) : File(std::move(name)), fd_(fd), appending_(appending)
 {
 }
 

@@ -20,8 +20,8 @@ Typed typeInto(TestHost &t, const std::vector<int> &keys, std::int16_t maxLength
 {
     t.keyboard.keys.assign(keys.begin(), keys.end());
     Typed out;
-    out.status = testing_doubles::runProgram(
-        t.host, [&] { out.answer = ksweep::inputLine(t.console, t.keyboard, maxLength); });
+    out.status =
+        testing_doubles::runProgram(t.host, [&] { out.answer = ksweep::inputLine(t.console, t.keyboard, maxLength); });
     return out;
 }
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/program_end.h"
 #include "common/colours.h"
+#include "common/program_end.h"
 #include "common/records.h"
 #include "ksweep/area_rules.h"
 #include "ksweep/area_table.h"

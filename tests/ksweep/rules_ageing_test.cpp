@@ -153,8 +153,7 @@ TEST(OwnerCallDays, TheLastMatchingRecordCounts)
             door.user(name, call);
         LoadedRun loaded(door);
         std::int16_t days = 99;
-        EXPECT_EQ(loaded.run([&] { days = loaded.rules().ownerCallDays(2, loaded.areas.row(2)).days(); }), 0)
-            << c.name;
+        EXPECT_EQ(loaded.run([&] { days = loaded.rules().ownerCallDays(2, loaded.areas.row(2)).days(); }), 0) << c.name;
         EXPECT_EQ(days, c.days) << c.name;
         EXPECT_EQ(loaded.t.files.has("log.txt"), c.invalidLine) << c.name;
     }

@@ -351,10 +351,9 @@ TYPED_TEST(DirectoryContract, AFailedOpenSaysWhy)
         const char *operation;
         int error;
     };
-    for (const Case &c : {Case{"user.dat", Creation::none, "open", ENOENT},
-                          Case{"maint.dat", Creation::exclusive, "create", EEXIST},
-                          Case{"log.txt", Creation::none, "open", EISDIR},
-                          Case{"log.txt", Creation::truncating, "open", EISDIR}}) {
+    for (const Case &c :
+         {Case{"user.dat", Creation::none, "open", ENOENT}, Case{"maint.dat", Creation::exclusive, "create", EEXIST},
+          Case{"log.txt", Creation::none, "open", EISDIR}, Case{"log.txt", Creation::truncating, "open", EISDIR}}) {
         const platform::Opened opened = this->dir().open(c.name, c.creation);
         EXPECT_FALSE(opened) << c.name;
         EXPECT_EQ(opened.failure.operation, c.operation) << c.name;
