@@ -124,6 +124,15 @@ bool DoorFileUpdate::commit()
             const bool closed = file_->close();
             if (closed) {
                 file_.reset();
+                // A file made here has its name on the disk before anything
+                // that counts on it is written (main.dat after a new base).
+                if (!created_)
+                    return true;
+                if (const auto failure = files_.sync()) {
+                    fail(*failure);
+                    rollBack();
+                    return false;
+                }
                 return true;
             }
             // The close lost what was written; it is put back through an
@@ -142,8 +151,11 @@ void DoorFileUpdate::rollBack()
         return;
     rolledBack_ = true;
     if (created_) {
+        // Gone from the disk too, so that no power loss brings back a file
+        // that was never finished.
         closeAndRelease(file_);
         files_.remove(name_);
+        (void)files_.sync();
         return;
     }
     if (sizeBefore_ >= 0) {

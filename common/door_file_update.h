@@ -64,8 +64,8 @@ public:
     // Writes `text` at the end of the file.
     bool append(std::string_view text);
 
-    // Flushes and closes; false, and rolled back, when that or an earlier
-    // write failed.
+    // Flushes and closes, and for a file it created flushes the directory
+    // too; false, and rolled back, when that or an earlier write failed.
     bool commit();
     void rollBack();
 

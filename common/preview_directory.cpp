@@ -275,6 +275,16 @@ std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view 
     return std::nullopt;
 }
 
+std::optional<platform::FileFailure> PreviewDirectory::createWhole(std::string_view name, std::string_view bytes)
+{
+    platform::Opened made = created(name, false);
+    if (!made)
+        return made.failure;
+    made->writeAt(0, bytes);
+    made->close();
+    return std::nullopt;
+}
+
 PreviewDirectory::Changes PreviewDirectory::changes() const
 {
     Changes out;

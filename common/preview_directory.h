@@ -23,6 +23,9 @@ public:
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
+    std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
+    // Nothing to flush: no name of `real` changes.
+    std::optional<platform::FileFailure> sync() override { return std::nullopt; }
     std::string location() const override { return real_.location(); }
     // The sweep removes through remove(), name by name, as Directory does:
     // every deletion stays in memory.

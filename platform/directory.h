@@ -126,6 +126,15 @@ public:
     // flushes the directory. The result keeps the mode and owner of the
     // file it replaces. Gives why not, or nothing when it is done.
     virtual std::optional<FileFailure> replace(std::string_view from, std::string_view to) = 0;
+    // Creates `name` holding exactly `bytes`, flushed, so that it is never
+    // seen under its name empty or part-written, and flushes the directory,
+    // so that the name is on the disk when this returns. Refused (EEXIST)
+    // where a file of that name exists in any letter case. Gives why not,
+    // or nothing when it is done.
+    virtual std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) = 0;
+    // Flushes the directory itself: every name created, renamed or removed
+    // so far is on the disk when this returns. Gives why not, or nothing.
+    virtual std::optional<FileFailure> sync() = 0;
     // Removes each of `names` that exists, in the order given, each by
     // remove()'s letter-case rule; every outcome is ignored. A directory
     // that can list its names once does so instead of looking up each.
@@ -137,6 +146,11 @@ public:
     // The directory's absolute path, for messages to the sysop.
     virtual std::string location() const = 0;
 };
+
+// The temporary a directory that cannot make a file without a name uses
+// to create one whole (Directory::createWhole): a name of the DOS form, like
+// every other file of the door.
+inline constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
 
 // What a change to the directory would meet, answered without making it:
 // for a preview of a run that changes nothing.

@@ -12,6 +12,7 @@
 
 #include "platform/letter_case.h"
 #include "platform/posix_file.h"
+#include "platform/posix_write_all.h"
 
 namespace platform {
 
@@ -174,6 +175,109 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
         return FileFailure{"rename", std::string(from), errno};
     if (!syncDirectory())
         return FileFailure{"rename", std::string(from), errno};
+    return std::nullopt;
+}
+
+bool PosixDirectory::fill(int fd, std::string_view bytes) const
+{
+    giveToDirectoryOwner(fd);
+    if (!writeAllTo(fd, bytes))
+        return false;
+    while (::fsync(fd) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+bool PosixDirectory::linkAnonymous(int fd, const std::string &target) const
+{
+    // linkat with AT_EMPTY_PATH needs a capability; the descriptor's name
+    // under /proc does not (open(2), O_TMPFILE).
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pathOf(target).c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool PosixDirectory::linkNamed(const std::string &temporary, const std::string &target) const
+{
+    const std::string from = pathOf(temporary);
+    const std::string to = pathOf(target);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        (void)::unlink(from.c_str());
+        return true;
+    }
+    // A file system without hard links (a DOS one): only this run creates
+    // names here, since it holds the directory, so a rename that will not
+    // replace a file is as good.
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
+        return false;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (resolve(target)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::optional<FileFailure> PosixDirectory::nameFlushed(const std::string &name) const
+{
+    if (!syncDirectory())
+        return FileFailure{"create", name, errno};
+    return std::nullopt;
+}
+
+std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, std::string_view bytes)
+{
+    const std::string asked(name);
+    if (resolve(name))
+        return FileFailure{"create", asked, EEXIST};
+    const std::string target = lowered(name);
+
+    // A file without a name until it is whole.
+    if (const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
+        if (!fill(fd, bytes)) {
+            const int error = errno;
+            ::close(fd);
+            return FileFailure{"write", asked, error};
+        }
+        const bool linked = linkAnonymous(fd, target);
+        const int error = errno;
+        ::close(fd);
+        if (linked)
+            return nameFlushed(asked);
+        if (error == EEXIST)
+            return FileFailure{"create", asked, error};
+        // No /proc to link it through, or no links at all: the temporary
+        // below.
+    }
+
+    // Where the file system cannot make such a file: a temporary of a fixed
+    // name, which only the run that holds the directory uses; one left
+    // there is that of a run that was stopped, and goes.
+    const std::string temporary(wholeTemporaryName);
+    (void)::unlink(pathOf(temporary).c_str());
+    const int fd = ::open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
+    if (fd < 0)
+        return FileFailure{"create", asked, errno};
+    const bool filled = fill(fd, bytes);
+    int error = errno;
+    ::close(fd);
+    if (filled && linkNamed(temporary, target))
+        return nameFlushed(asked);
+    if (filled)
+        error = errno;
+    (void)::unlink(pathOf(temporary).c_str());
+    return FileFailure{filled ? "create" : "write", asked, error};
+}
+
+std::optional<FileFailure> PosixDirectory::sync()
+{
+    if (!syncDirectory())
+        return FileFailure{"flush", location(), errno};
     return std::nullopt;
 }
 

@@ -19,6 +19,8 @@ public:
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
     std::optional<FileFailure> replace(std::string_view from, std::string_view to) override;
+    std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
+    std::optional<FileFailure> sync() override;
     void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override;
 
@@ -36,7 +38,15 @@ private:
     // Makes a file the programs created belong to the directory's owner
     // when running as root, so that the board can write it.
     void giveToDirectoryOwner(int fd) const;
+    // Writes and flushes `bytes` into the new file `fd`; errno on failure.
+    bool fill(int fd, std::string_view bytes) const;
+    // The last step of createWhole: the whole file `fd` (or the named
+    // temporary `temporary`) given the name `target`. errno on failure.
+    bool linkAnonymous(int fd, const std::string &target) const;
+    bool linkNamed(const std::string &temporary, const std::string &target) const;
     bool syncDirectory() const;
+    // What a create whose name is still to reach the disk gives.
+    std::optional<FileFailure> nameFlushed(const std::string &name) const;
 
     std::string folder_;
 };

@@ -154,7 +154,8 @@ void MemoryDirectory::put(const std::string &name, std::string bytes)
     auto entry = newEntry();
     entry->data = bytes;
     entry->durable = std::move(bytes);
-    entries_[name] = std::move(entry);
+    entries_[name] = entry;
+    durableEntries_[name] = std::move(entry);
 }
 
 std::optional<std::string> MemoryDirectory::get(const std::string &name) const
@@ -189,6 +190,7 @@ void MemoryDirectory::failOn(Op op, const std::string &name, int skip, int times
 
 void MemoryDirectory::loseUnflushed()
 {
+    entries_ = durableEntries_;
     for (auto &[name, entry] : entries_) {
         if (entry->data != entry->durable)
             ++entry->changes;
@@ -320,6 +322,46 @@ std::optional<platform::FileFailure> MemoryDirectory::replace(std::string_view f
     entries_.erase(*source);
     target = resolve(to);
     entries_[target ? *target : lowered(to)] = entry;
+    // As the real one, the rename flushes the directory.
+    if (fails(Op::syncDirectory, "."))
+        return platform::FileFailure{"rename", asked, faultError};
+    flushNames();
+    return std::nullopt;
+}
+
+std::optional<platform::FileFailure> MemoryDirectory::createWhole(std::string_view name, std::string_view bytes)
+{
+    // The steps of the real one: made without a name, written, flushed,
+    // given its name, the directory flushed. Stopped before the name is
+    // given, it leaves nothing.
+    const std::string asked(name);
+    if (fails(Op::create, asked))
+        return platform::FileFailure{"create", asked, faultError};
+    if (resolve(name))
+        return platform::FileFailure{"create", asked, EEXIST};
+    if (fails(Op::write, asked))
+        return platform::FileFailure{"write", asked, faultError};
+    if (fails(Op::sync, asked))
+        return platform::FileFailure{"write", asked, faultError};
+    if (fails(Op::link, asked))
+        return platform::FileFailure{"create", asked, faultError};
+    if (resolve(name))
+        return platform::FileFailure{"create", asked, EEXIST};
+    auto entry = newEntry();
+    entry->data = std::string(bytes);
+    entry->durable = entry->data;
+    entries_[lowered(name)] = entry;
+    if (fails(Op::syncDirectory, "."))
+        return platform::FileFailure{"create", asked, faultError};
+    flushNames();
+    return std::nullopt;
+}
+
+std::optional<platform::FileFailure> MemoryDirectory::sync()
+{
+    if (fails(Op::syncDirectory, "."))
+        return platform::FileFailure{"flush", location(), faultError};
+    flushNames();
     return std::nullopt;
 }
 
@@ -327,7 +369,8 @@ void MemoryDirectory::putSpecial(const std::string &name, Kind kind)
 {
     auto entry = newEntry();
     entry->kind = kind;
-    entries_[name] = std::move(entry);
+    entries_[name] = entry;
+    durableEntries_[name] = std::move(entry);
 }
 
 std::optional<MemoryDirectory::Kind> MemoryDirectory::kindOf(const std::string &name) const

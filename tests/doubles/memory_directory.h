@@ -14,13 +14,16 @@
 namespace testing_doubles {
 
 // The operations a fault can be put on.
-// An append counts as a write.
-enum class Op { open, create, size, read, write, sync, close, remove, rename, truncate };
+// An append counts as a write. `link` is the step that gives a file made
+// whole its name; `syncDirectory` the flush of the directory itself (its
+// name is ".").
+enum class Op { open, create, size, read, write, sync, close, remove, rename, truncate, link, syncDirectory };
 
 // An in-memory current directory with the real one's rules (case-insensitive
 // lookup, create-only-when-missing, rename over), able to fail any chosen
 // operation on any chosen file, to stop a program at its k-th operation,
-// and to lose what was written but not flushed.
+// and to lose what was not flushed: a file's bytes since its last sync,
+// and the names created, renamed or removed since the directory's last.
 class MemoryDirectory : public platform::Directory, public platform::ChangeProbe {
 public:
     // What a name can stand for; only a regular file is a door file.
@@ -36,14 +39,18 @@ public:
         std::uint64_t changes = 0;
     };
 
-    // Contents, by exact name; put() makes them durable.
+    // Contents, by exact name; put() makes them durable, name and bytes.
     void put(const std::string &name, std::string bytes);
     std::optional<std::string> get(const std::string &name) const;
     bool has(const std::string &name) const { return entries_.count(name) != 0; }
     std::vector<std::string> names() const;
     // Every file's bytes by name; entries that are not regular files left out.
     std::map<std::string, std::string> contents() const;
-    void erase(const std::string &name) { entries_.erase(name); }
+    void erase(const std::string &name)
+    {
+        entries_.erase(name);
+        durableEntries_.erase(name);
+    }
 
     // Makes `op` on the file `name` (as the program names it, lower case)
     // fail, after `skip` successful ones, `times` times (-1: always).
@@ -59,13 +66,16 @@ public:
     std::function<void(Op, const std::string &)> beforeOperation;
     long operationCount() const { return operations_; }
 
-    // Power loss: every file goes back to what was last flushed.
+    // Power loss: every name goes back to the directory's last flush, and
+    // every file to what was last flushed of it.
     void loseUnflushed();
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
     bool remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
+    std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
+    std::optional<platform::FileFailure> sync() override;
     // As one listing: a name that does not exist costs no operation; each
     // that does is removed through remove(), which a fault can fail.
     void removeEach(const std::vector<std::string> &names) override;
@@ -118,7 +128,11 @@ private:
     };
     std::vector<PartialWrite> partialWrites_;
 
+    // The names as the directory's last flush left them on the disk.
+    void flushNames() { durableEntries_ = entries_; }
+
     std::map<std::string, std::shared_ptr<Entry>> entries_;
+    std::map<std::string, std::shared_ptr<Entry>> durableEntries_;
     std::vector<Fault> faults_;
     long operations_ = 0;
     std::uint64_t lastSerial_ = 0;

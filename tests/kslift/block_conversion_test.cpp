@@ -157,6 +157,11 @@ public:
     {
         return inner_.replace(from, to);
     }
+    std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override
+    {
+        return inner_.createWhole(name, bytes);
+    }
+    std::optional<platform::FileFailure> sync() override { return inner_.sync(); }
     std::string location() const override { return inner_.location(); }
 
 private:

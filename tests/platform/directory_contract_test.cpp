@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -339,6 +340,22 @@ TYPED_TEST(DirectoryContract, EarlyWriteBackLeavesTheBytesAsWritten)
     EXPECT_EQ(this->folder.get("user.dat"), "abcd");
 }
 
+// A file made whole appears under its lower-case name with all its bytes,
+// or not at all, and never over a file of any letter case.
+TYPED_TEST(DirectoryContract, CreateWholeMakesTheFileInOneStepOnlyWhereNoneIs)
+{
+    EXPECT_FALSE(this->dir().createWhole("main2.dat", "0123456"));
+    EXPECT_EQ(this->folder.get("main2.dat"), "0123456");
+    this->folder.put("MAINT.DAT", "kept");
+    const auto refused = this->dir().createWhole("maint.dat", "new");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->operation, "create");
+    EXPECT_EQ(refused->error, EEXIST);
+    EXPECT_EQ(this->folder.get("MAINT.DAT"), "kept");
+    EXPECT_FALSE(this->dir().sync());
+    EXPECT_EQ(this->folder.names(), (Names{"MAINT.DAT", "main2.dat"}));
+}
+
 // Each failure carries its operation, the name the program gave and the
 // system's reason, as the program will report it.
 TYPED_TEST(DirectoryContract, AFailedOpenSaysWhy)
@@ -365,6 +382,32 @@ TYPED_TEST(DirectoryContract, AFailedOpenSaysWhy)
     EXPECT_EQ(renamed->operation, "rename");
     EXPECT_EQ(renamed->name, "main.cpy");
     EXPECT_EQ(renamed->error, ENOENT);
+}
+
+// The in-memory directory models a power loss: a name is on the disk once
+// the directory was flushed after it came or went, bytes once their file
+// was flushed.
+TEST(MemoryDirectory, APowerLossKeepsOnlyFlushedNamesAndBytes)
+{
+    testing_doubles::MemoryDirectory dir;
+    dir.put("main.dat", "old");
+    dir.put("node.1", "");
+    auto flushedOnly = dir.open("log.txt", Creation::exclusive).file;
+    ASSERT_TRUE(flushedOnly && flushedOnly->writeAt(0, "line") && flushedOnly->sync());
+    auto main = dir.open("main.dat", Creation::none).file;
+    ASSERT_TRUE(main && main->writeAt(0, "new"));
+    EXPECT_TRUE(dir.remove("node.1"));
+    EXPECT_FALSE(dir.createWhole("main2.dat", "dates"));
+    dir.loseUnflushed();
+    // main2.dat's create flushed the directory: log.txt and the removal of
+    // node.1 went with it; main.dat's write was never flushed.
+    EXPECT_EQ(dir.contents(),
+              (std::map<std::string, std::string>{{"log.txt", "line"}, {"main.dat", "old"}, {"main2.dat", "dates"}}));
+
+    auto late = dir.open("late.txt", Creation::exclusive).file;
+    ASSERT_TRUE(late && late->writeAt(0, "x") && late->sync());
+    dir.loseUnflushed();
+    EXPECT_FALSE(dir.has("late.txt"));
 }
 
 // The in-memory directory alone can tear a write, as a disk that fills up
