@@ -17,6 +17,8 @@ DoorFileUpdate::DoorFileUpdate(platform::Directory &files, std::string name, Wri
 
 bool DoorFileUpdate::open(Creation creation)
 {
+    // Each open starts the update afresh.
+    failed_ = false;
     platform::Opened opened = files_.open(name_, creation, writes_);
     if (!opened)
         return fail(opened.failure);
@@ -30,7 +32,6 @@ bool DoorFileUpdate::openOrCreate()
     if (open(Creation::none))
         return true;
     const platform::FileFailure openFailure = failure_;
-    failed_ = false;
     if (open(Creation::exclusive))
         return true;
     // A file that is there and would not open is the failure: the create
@@ -43,7 +44,6 @@ bool DoorFileUpdate::openOrCreate()
     // comes second finds the other's file and takes it.
     if (failure_.error != EEXIST)
         return false;
-    failed_ = false;
     return open(Creation::none);
 }
 

@@ -1,16 +1,59 @@
 #include "ksweep/area_removal.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "common/area_names.h"
 #include "common/dates.h"
 #include "common/door_file_update.h"
-#include "common/log_file.h"
 #include "common/message_ends.h"
 #include "common/program_end.h"
 #include "ksweep/day_count.h"
+#include "ksweep/removal_journal.h"
+#include "ksweep/removal_recovery.h"
 
 namespace ksweep {
+
+namespace {
+
+using Writes = common::DoorFileUpdate::Writes;
+
+// Gives up a removal that failed before main.dat showed the area freed
+// (main.dat's own update has put its record back): what it wrote goes
+// again, by its journal, and so does the journal. When even that fails, the
+// journal stays for the next run, which does it.
+[[noreturn]] void abandonRemoval(platform::Host &host, const RemovalJournal &journal,
+                                 const platform::FileFailure &failure)
+{
+    const RemovalState state = removalState(host.files, journal, false);
+    const bool ours = !state.unreadable && state.log != Written::otherwise && state.notice != Written::otherwise;
+    if (ours && !undoRemoval(host.files, journal) && host.files.remove(journalName))
+        (void)host.files.sync();
+    common::endProgram(failure);
+}
+
+// Opens `update`'s file when it is there; a file that is there and will not
+// open ends the run before anything is written. False when it is missing.
+bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, const std::string &name)
+{
+    if (update.openExisting())
+        return true;
+    if (update.failure().error != ENOENT && files.exists(name))
+        common::endProgram(update.failure());
+    return false;
+}
+
+std::int64_t sizeOrEnd(platform::File &file)
+{
+    const std::int64_t size = file.size();
+    if (size < 0)
+        common::endProgram(file.failure());
+    return size;
+}
+
+} // namespace
 
 common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalReason reason, std::int16_t number,
                                  const std::string &stamp)
@@ -40,6 +83,91 @@ common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalRe
     return notice;
 }
 
+namespace {
+
+// The files a removal writes, open, and what it will write into them.
+struct RemovalPlan {
+    RemovalJournal journal;
+    std::optional<common::DoorFileUpdate> log;
+    std::optional<common::DoorFileUpdate> base;
+    std::int64_t noticeIndex = 0;
+    AreaRow freed;
+};
+
+// Reads what the removal needs and decides every byte it writes, the
+// files that are there held open. Ends the run, nothing written, when a
+// file fails it.
+void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReason reason, RemovalPlan &plan)
+{
+    RemovalJournal &journal = plan.journal;
+    journal.area = area;
+    journal.areaName = row.name.str();
+    // Fixed by the door: the blanks as they stand, two before "removed" and
+    // two between the date and "Maximum".
+    journal.logLine = row.name.str() + "  removed on " + todaySlashDate(host.clock) + " " +
+                      (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.") + "\r\n";
+
+    plan.log.emplace(host.files, "log.txt", Writes::atEnd);
+    journal.logSizeBefore = openIfThere(host.files, *plan.log, "log.txt") ? sizeOrEnd(plan.log->file()) : -1;
+
+    // The notice's place follows from the base as it is now: in place of an
+    // empty base's lone placeholder, else after the last record. An
+    // existing base that cannot be opened is never created over.
+    plan.base.emplace(host.files, common::messageBaseName(area));
+    plan.noticeIndex = 0;
+    journal.baseSizeBefore = -1;
+    if (openIfThere(host.files, *plan.base, common::messageBaseName(area))) {
+        platform::File &file = plan.base->file();
+        journal.baseSizeBefore = sizeOrEnd(file);
+        const auto ends = common::readMessageEnds(file);
+        if (!ends)
+            common::endProgram(file.failure());
+        plan.noticeIndex = ends->lastMessageIndex == 0 && ends->record0Number == -1 ? 0 : ends->lastMessageIndex + 1;
+    }
+    journal.noticeAt = plan.noticeIndex * static_cast<std::int64_t>(common::MessageRecord::size);
+    journal.covered.clear();
+    if (journal.noticeAt < journal.baseSizeBefore) {
+        journal.covered.assign(static_cast<std::size_t>(std::min<std::int64_t>(
+                                   journal.baseSizeBefore - journal.noticeAt, common::MessageRecord::size)),
+                               '\0');
+        platform::File &file = plan.base->file();
+        if (file.readAt(journal.noticeAt, journal.covered.data(), journal.covered.size()) !=
+            static_cast<std::int64_t>(journal.covered.size()))
+            common::endProgram(file.failure());
+    }
+
+    journal.areaBefore = areaRecordOf(row);
+    plan.freed = row;
+    plan.freed.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
+    journal.notice = areaNotice(row.owner, reason, plan.freed.msgCounter, common::stampText(host.clock.now())).encode();
+    plan.freed.owner = noOwner;
+    plan.freed.name = abandonedName;
+    journal.areaAfter = areaRecordOf(plan.freed);
+}
+
+// Makes a file the plan found missing. False when another run made it
+// first: the plan no longer holds for that file.
+bool createPlanned(const RemovalPlan &plan, common::DoorFileUpdate &update, std::int64_t sizeBefore,
+                   platform::Host &host)
+{
+    if (sizeBefore >= 0)
+        return true;
+    if (!update.openOrCreate())
+        abandonRemoval(host, plan.journal, update.failure());
+    return update.created();
+}
+
+} // namespace
+
+// The removal is whole or absent: everything it will write is read and
+// decided first, then its journal is made, and only then come the log
+// line, the notice and, last, main.dat's record, the point from which the
+// area counts as freed. A failure before that point takes back what was
+// written; a run stopped before it is undone by the next run, and one
+// stopped after it finished by the next run. The flushes come in this
+// order: the journal and its name; log.txt (and its name when new); the
+// base (and its name when new); main.dat; the private file's deletion; the
+// journal's removal.
 void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason)
 {
     // Termination waits until the area is wholly freed or the run has ended.
@@ -51,50 +179,47 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     host.console.write("...  ");
     host.console.lineEnd();
 
-    const std::string date = todaySlashDate(host.clock);
-    // Fixed by the door: the blanks as they stand, two before "removed" and
-    // two between the date and "Maximum".
-    const std::string line = row.name.str() + "  removed on " + date + " " +
-                             (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.");
-    if (const auto failure = common::appendLogLine(host.files, line))
-        common::endProgram(*failure);
-
-    postAreaNotice(host, row, area, reason);
-
-    row.owner = noOwner;
-    row.name = abandonedName;
-    saveAreaRecord(host, table, area);
-
-    host.files.remove(common::privateFileName(area));
-}
-
-void postAreaNotice(platform::Host &host, AreaRow &row, int area, RemovalReason reason)
-{
-    // Opened or created once, and placed by what this very file holds. An
-    // existing base that cannot be opened is never created over.
-    common::DoorFileUpdate base(host.files, common::messageBaseName(area));
-    if (!base.openOrCreate())
-        common::endProgram(base.failure());
-
-    const auto ends = common::readMessageEnds(base.file());
-    if (!ends) {
-        const platform::FileFailure failure = base.file().failure();
-        base.rollBack();
-        common::endProgram(failure);
+    // A file the plan found missing may be made by another writer before
+    // this run makes it; the plan is then made again, from the file as it
+    // is, before anything is written into it.
+    RemovalPlan plan;
+    for (int attempt = 1;; ++attempt) {
+        planRemoval(host, row, area, reason, plan);
+        if (const auto failure = host.files.createWhole(journalName, plan.journal.encode()))
+            common::endProgram(*failure);
+        if (createPlanned(plan, *plan.log, plan.journal.logSizeBefore, host) &&
+            createPlanned(plan, *plan.base, plan.journal.baseSizeBefore, host))
+            break;
+        plan.log->rollBack();
+        plan.base->rollBack();
+        if (attempt == 3 || !host.files.remove(journalName))
+            abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN});
     }
-    // The lone placeholder of an empty base gives its place to the notice.
-    const std::int64_t index =
-        ends->lastMessageIndex == 0 && ends->record0Number == -1 ? 0 : ends->lastMessageIndex + 1;
+    const RemovalJournal &journal = plan.journal;
 
-    row.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
-    const common::MessageRecord notice =
-        areaNotice(row.owner, reason, row.msgCounter, common::stampText(host.clock.now()));
+    plan.log->append(journal.logLine);
+    if (!plan.log->commit())
+        abandonRemoval(host, journal, plan.log->failure());
 
-    // A notice that fails goes whole: a base made for it is removed, an
-    // existing one is cut back and its placeholder written back.
-    base.writeRecord(index, notice.encode());
-    if (!base.commit())
-        common::endProgram(base.failure());
+    plan.base->writeRecord(plan.noticeIndex, journal.notice);
+    if (!plan.base->commit())
+        abandonRemoval(host, journal, plan.base->failure());
+
+    const AreaRow before = row;
+    row = plan.freed;
+    if (const auto failure = writeAreaRecord(host, table, area)) {
+        row = before;
+        abandonRemoval(host, journal, *failure);
+    }
+
+    // Freed. What is left the next run would finish.
+    host.files.remove(common::privateFileName(area));
+    if (const auto failure = host.files.sync())
+        common::endProgram(*failure);
+    if (!host.files.remove(journalName))
+        common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+    if (const auto failure = host.files.sync())
+        common::endProgram(*failure);
 }
 
 } // namespace ksweep

@@ -132,15 +132,26 @@ void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, Ar
     loadDates(host, today, table);
 }
 
-void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
+std::string areaRecordOf(const AreaRow &row)
+{
+    return common::AreaRecord{row.owner, row.name.view(), row.msgCounter}.encode();
+}
+
+std::optional<platform::FileFailure> writeAreaRecord(platform::Host &host, const AreaTable &table, int area)
 {
     common::DoorFileUpdate areaFile(host.files, mainName);
     if (!areaFile.openExisting())
-        common::endProgram(areaFile.failure());
-    const AreaRow &row = table.row(area);
-    areaFile.writeRecord(area - 1, common::AreaRecord{row.owner, row.name.view(), row.msgCounter}.encode());
+        return areaFile.failure();
+    areaFile.writeRecord(area - 1, areaRecordOf(table.row(area)));
     if (!areaFile.commit())
-        common::endProgram(areaFile.failure());
+        return areaFile.failure();
+    return std::nullopt;
+}
+
+void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
+{
+    if (const auto failure = writeAreaRecord(host, table, area))
+        common::endProgram(*failure);
 }
 
 void saveSettings(platform::Host &host, const common::MaintSettings &settings)

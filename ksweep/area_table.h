@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "common/area_names.h"
 #include "common/counted_text.h"
@@ -66,6 +68,12 @@ void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, Ar
 // Writes row `area` as record area-1 of the existing main.dat; the other
 // records are not touched. Status 1 when that does not reach the file.
 void saveAreaRecord(platform::Host &host, const AreaTable &table, int area);
+// The same, giving why the record did not reach the file (main.dat is then
+// as it was), or nothing when it did.
+std::optional<platform::FileFailure> writeAreaRecord(platform::Host &host, const AreaTable &table, int area);
+
+// main.dat's record of `row`, as saveAreaRecord writes it.
+std::string areaRecordOf(const AreaRow &row);
 
 // Writes the settings as record 0 of maint.dat, creating the file only when
 // it does not exist. Status 1 when that does not reach the file.

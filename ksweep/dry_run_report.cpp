@@ -131,11 +131,15 @@ void fileLine(platform::Console &console, const char *what, const std::vector<st
 
 } // namespace
 
-void printDryRunReport(platform::Console &console, const std::string &location, const std::optional<NightReport> &night,
-                       const common::PreviewDirectory::Changes &changes)
+void printDryRunReport(platform::Console &console, const std::string &location, const Recovery &recovery,
+                       const std::optional<NightReport> &night, const common::PreviewDirectory::Changes &changes)
 {
     line(console, "Dry run in " + location + ": no file was created, written or deleted.");
     line(console, "");
+    if (recovery.kind != Recovery::Kind::none) {
+        line(console, "First the night " + recoveryText(recovery, false) + ".");
+        line(console, "");
+    }
     if (!night) {
         line(console, "No area was examined: the night ends before its area pass.");
         line(console, "");

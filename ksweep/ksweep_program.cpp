@@ -62,8 +62,8 @@ int runDryRun(platform::Host &host, common::ProgramMessages &messages)
     platform::Host previewHost{host.console, host.keyboard, host.clock, preview, preview, host.signals, host.lock};
     MaintenanceRun run(previewHost, messages);
     return common::runProgram(previewHost, messages, [&] {
-        const std::optional<NightReport> night = run.runNight();
-        printDryRunReport(host.console, preview.location(), night, preview.changes());
+        const MaintenanceRun::Night night = run.runNight();
+        printDryRunReport(host.console, preview.location(), night.recovery, night.areas, preview.changes());
     });
 }
 

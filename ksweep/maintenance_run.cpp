@@ -18,6 +18,7 @@
 #include "ksweep/day_count.h"
 #include "ksweep/owner_calls.h"
 #include "ksweep/program_name.h"
+#include "ksweep/removal_recovery.h"
 #include "ksweep/settings_screens.h"
 
 namespace ksweep {
@@ -48,6 +49,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     }
     warnAboutMainDat(guard);
     if (mode == Mode::show) {
+        warnAboutPendingRemoval(host_, messages_);
         loadDoor();
         showSettings(host_.console, areas_, settings_);
         common::endProgram(0);
@@ -56,6 +58,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     // while it waits for the sysop's keys.
     {
         const common::DirectoryHold load(host_, programName);
+        recoverRemoval(host_, messages_);
         loadDoor();
     }
     const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
@@ -66,25 +69,27 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     common::endProgram(0);
 }
 
-std::optional<NightReport> MaintenanceRun::runNight()
+MaintenanceRun::Night MaintenanceRun::runNight()
 {
     host_.signals.switchOffBreak();
     // One run at a time: the night holds the directory from before its
     // first file to its end, so that two nights never free an area twice.
-    const common::DirectoryHold night(host_, programName);
+    const common::DirectoryHold hold(host_, programName);
+    Night night;
+    night.recovery = recoverRemoval(host_, messages_);
     const Guard guard = guardVersion();
     if (guard.refused)
-        return std::nullopt;
+        return night;
     warnAboutMainDat(guard);
     loadDoor();
     warnAboutToday();
     printBanner();
-    const NightReport report = runAreaPass();
+    night.areas = runAreaPass();
     sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();
-    return report;
+    return night;
 }
 
 // A main.dat that does not hold sixteen 66-byte records is the previous

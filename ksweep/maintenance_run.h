@@ -10,6 +10,7 @@
 #include "ksweep/area_report.h"
 #include "ksweep/area_rules.h"
 #include "ksweep/area_table.h"
+#include "ksweep/removal_recovery.h"
 #include "platform/host.h"
 
 namespace ksweep {
@@ -28,10 +29,17 @@ public:
     // or the night. Always ends the program.
     [[noreturn]] void runMaintenance(std::string_view firstArgument);
 
-    // The night, from the version guard to "Done...": the area pass frees
-    // what is due and the busy flags are swept. Gives what the pass found
-    // of each area; nothing when the version guard refused the door.
-    std::optional<NightReport> runNight();
+    // What a night did.
+    struct Night {
+        // What it found left by a run that was stopped, and did about it.
+        Recovery recovery;
+        // What the area pass found of each area; nothing when the version
+        // guard refused the door.
+        std::optional<NightReport> areas;
+    };
+    // The night, from the recovery of a stopped run's removal to "Done...":
+    // the area pass frees what is due and the busy flags are swept.
+    Night runNight();
 
 private:
     // What the version guard found of main.dat.

@@ -339,7 +339,7 @@ std::optional<platform::FileFailure> MemoryDirectory::createWhole(std::string_vi
         return platform::FileFailure{"create", asked, faultError};
     if (resolve(name))
         return platform::FileFailure{"create", asked, EEXIST};
-    if (fails(Op::write, asked))
+    if (fails(Op::write, asked) || partOfWrite(asked))
         return platform::FileFailure{"write", asked, faultError};
     if (fails(Op::sync, asked))
         return platform::FileFailure{"write", asked, faultError};

@@ -47,11 +47,11 @@ TEST(FullDisk, ANoticeThatDoesNotFitIsCutBackOffTheBase)
     e2e::TempDir dir;
     door_layout::writeSampleDoor(dir.path());
     ASSERT_EQ(dir.get("msga.dat")->size(), 3660u);
-    auto expected = dir.contents();
-    expected["log.txt"] = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
+    // The removal goes whole: its log line, already written, goes again.
+    const auto before = dir.contents();
 
     const auto result = nightWithFilesUpTo4KiB(dir);
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_EQ(result.out.find("Done..."), std::string::npos) << result.out;
-    EXPECT_EQ(dir.contents(), expected);
+    EXPECT_EQ(dir.contents(), before);
 }

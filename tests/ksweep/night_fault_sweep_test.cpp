@@ -130,6 +130,9 @@ void expectWholeOrUntouched(const CleanNight &night, const Files &after, bool st
             names[entry.first] = true;
 
     for (const auto &[name, unused] : names) {
+        // A removal's journal, which the next run acts on (the rerun below).
+        if (name == "ksweep.jnl")
+            continue;
         const std::string was = valueOr(night.before, name, missing);
         const std::string done = valueOr(night.after, name, missing);
         const std::string now = valueOr(after, name, missing);
@@ -203,7 +206,9 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
     };
     switch (op) {
     case Op::remove:
-        return {0, false}; // deletions are never looked at
+        // Deletions are never looked at, but for the journal's: one that
+        // stays would stand in the way of the next removal.
+        return name == "ksweep.jnl" ? Outcome{1, false} : Outcome{0, false};
     case Op::close:
         // A file only read loses nothing when its close fails.
         return writtenAround() ? Outcome{1, false} : Outcome{0, true};
@@ -260,7 +265,8 @@ TEST(NightFaultSweep, FailedAtAnyOperationEveryFileIsWholeAndTheStatusIsTheNight
         if (expected.exact) {
             EXPECT_EQ(after, night.after);
         }
-        if (op == Op::remove) {
+        // A journal left is acted on by the next run (the stops below).
+        if (op == Op::remove && name != "ksweep.jnl") {
             Files left = night.after;
             if (night.before.count(name))
                 left[name] = night.before.at(name);
@@ -296,8 +302,8 @@ TEST(NightFaultSweep, TornAtAnyWriteEveryFileIsWholeAndTheNightEndsWithOne)
             }
         }
     }
-    // The log line, the notice and main.dat of each freed area.
-    EXPECT_EQ(writes, 15);
+    // The journal, the log line, the notice and main.dat of each freed area.
+    EXPECT_EQ(writes, 20);
 }
 
 TEST(NightFaultSweep, StoppedAtAnyOperationEveryFileIsWhole)
@@ -318,6 +324,11 @@ TEST(NightFaultSweep, StoppedAtAnyOperationEveryFileIsWhole)
             if (powerLost)
                 t.files.loseUnflushed();
             expectWholeOrUntouched(night, t.files.contents(), true);
+            // The next night finishes or undoes what was left, and leaves
+            // what one night that ran to its end leaves.
+            t.files.beforeOperation = nullptr;
+            EXPECT_EQ(runKsweep(t), 0);
+            EXPECT_EQ(t.files.contents(), night.after);
         }
     }
 }

@@ -45,10 +45,10 @@ int removeChatCorner(LoadedRun &loaded)
     return loaded.run([&] { ksweep::removeArea(loaded.t.host, loaded.areas, 3, RemovalReason::inactivity); });
 }
 
+// The removal's notice alone is its part of the base.
 int postChatCornerNotice(LoadedRun &loaded)
 {
-    return loaded.run(
-        [&] { ksweep::postAreaNotice(loaded.t.host, loaded.areas.row(3), 3, RemovalReason::inactivity); });
+    return removeChatCorner(loaded);
 }
 
 } // namespace
@@ -229,13 +229,12 @@ TEST(RemoveArea, AMissingOrStuckPrivateFileIsNoFailure)
     }
 }
 
-// Each failure ends the night at once with status 1: what was done before
-// it stays, nothing after it happens, and no later area is examined.
-TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
+// Each failure ends the night at once with status 1 and takes back what
+// the removal wrote: log.txt, the base and main.dat are as they were, no
+// journal is left, and no later area is examined.
+TEST(RemoveArea, FailuresEndTheNightAndTakeBackWhatTheRemovalWrote)
 {
     const std::string earlierLog = "an earlier line\r\n";
-    const std::string logLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
-    const std::string notice = goldenNotice("Night Owl", false, 42);
     const std::optional<std::string> none;
 
     const struct {
@@ -243,40 +242,24 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         bool baseExists;
         bool logExists;
         std::function<void(testing_doubles::MemoryDirectory &)> fault;
-        std::optional<std::string> log;
-        std::optional<std::string> base;
-        bool mainUntouched;
     } cases[] = {
-        {"log.txt neither opened nor created", true, false, [](auto &files) { files.failOn(Op::create, "log.txt"); },
-         none, chatCornerBase, true},
-        {"existing log.txt cannot be opened", true, true, [](auto &files) { files.failOn(Op::open, "log.txt"); },
-         earlierLog, chatCornerBase, true},
-        {"new log.txt not written", true, false, [](auto &files) { files.failOn(Op::write, "log.txt"); }, none,
-         chatCornerBase, true},
+        {"log.txt neither opened nor created", true, false, [](auto &files) { files.failOn(Op::create, "log.txt"); }},
+        {"existing log.txt cannot be opened", true, true, [](auto &files) { files.failOn(Op::open, "log.txt"); }},
+        {"new log.txt not written", true, false, [](auto &files) { files.failOn(Op::write, "log.txt"); }},
         // A line that may not have reached the disk is cut back off again.
-        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt"); }, earlierLog,
-         chatCornerBase, true},
-        {"base neither opened nor created", false, false, [](auto &files) { files.failOn(Op::create, "msgc.dat"); },
-         logLine, none, true},
+        {"log.txt not flushed", true, true, [](auto &files) { files.failOn(Op::sync, "log.txt", 0, 1); }},
+        {"base neither opened nor created", false, false, [](auto &files) { files.failOn(Op::create, "msgc.dat"); }},
         {"existing base cannot be opened: never created over", true, false,
-         [](auto &files) { files.failOn(Op::open, "msgc.dat", 2); }, logLine, chatCornerBase, true},
-        {"existing base cannot be read", true, false, [](auto &files) { files.failOn(Op::read, "msgc.dat", 2); },
-         logLine, chatCornerBase, true},
-        {"existing base not written", true, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); }, logLine,
-         chatCornerBase, true},
-        {"new base not written: removed again", false, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); },
-         logLine, none, true},
-        {"new base not flushed: removed again", false, false, [](auto &files) { files.failOn(Op::sync, "msgc.dat"); },
-         logLine, none, true},
-        {"new base not closed: removed again", false, false, [](auto &files) { files.failOn(Op::close, "msgc.dat"); },
-         logLine, none, true},
+         [](auto &files) { files.failOn(Op::open, "msgc.dat", 2); }},
+        {"existing base cannot be read", true, false, [](auto &files) { files.failOn(Op::read, "msgc.dat", 2); }},
+        {"existing base not written", true, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); }},
+        {"new base not written: removed again", false, false, [](auto &files) { files.failOn(Op::write, "msgc.dat"); }},
+        {"new base not flushed: removed again", false, false, [](auto &files) { files.failOn(Op::sync, "msgc.dat"); }},
+        {"new base not closed: removed again", false, false, [](auto &files) { files.failOn(Op::close, "msgc.dat"); }},
         // main.dat is opened by the guard, the load, then the removal.
-        {"main.dat cannot be opened", true, false, [](auto &files) { files.failOn(Op::open, "main.dat", 2); }, logLine,
-         chatCornerBase + notice, true},
-        {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }, logLine,
-         chatCornerBase + notice, true},
-        {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }, logLine,
-         chatCornerBase + notice, true},
+        {"main.dat cannot be opened", true, false, [](auto &files) { files.failOn(Op::open, "main.dat", 2); }},
+        {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }},
+        {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }},
     };
     for (const auto &c : cases) {
         Door door = chatCornerDoor();
@@ -295,11 +278,10 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
         EXPECT_NE(t.console.transcript.find("Removing Chat Corner...  \n"), std::string::npos) << c.name;
         EXPECT_EQ(t.console.transcript.find("Removing Also Due"), std::string::npos) << c.name;
         EXPECT_EQ(t.console.transcript.find("Done..."), std::string::npos) << c.name;
-        EXPECT_EQ(t.files.get("log.txt"), c.log) << c.name;
-        EXPECT_EQ(t.files.get("msgc.dat"), c.base) << c.name;
-        if (c.mainUntouched) {
-            EXPECT_EQ(t.files.get("main.dat"), door.mainDat()) << c.name;
-        }
+        EXPECT_EQ(t.files.get("log.txt"), c.logExists ? std::optional(earlierLog) : none) << c.name;
+        EXPECT_EQ(t.files.get("msgc.dat"), c.baseExists ? std::optional(chatCornerBase) : none) << c.name;
+        EXPECT_EQ(t.files.get("main.dat"), door.mainDat()) << c.name;
+        EXPECT_FALSE(t.files.has("ksweep.jnl")) << c.name;
         EXPECT_TRUE(t.files.has("privatec.dat")) << c.name;
         EXPECT_FALSE(t.files.has("msge.dat")) << c.name;
         EXPECT_TRUE(t.files.has("node.1")) << c.name; // no sweep
@@ -309,14 +291,12 @@ TEST(RemoveArea, FailuresEndTheNightAndLeaveWhatWasDone)
     }
 }
 
-// A disk that fills up part-way through the log line or the notice: the
-// file that existed is left exactly as it was (the removal line written
-// before a failed notice stays, as it does for every failed notice), and
+// A disk that fills up part-way through the log line or the notice: every
+// file is left exactly as it was, the removal line too is taken back, and
 // the night ends with status 1.
 TEST(RemoveArea, ATornLineOrNoticeLeavesTheExistingFileAsItWas)
 {
     const std::string earlierLog = "an earlier line\r\n";
-    const std::string logLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
     const std::string placeholder = message(-1, "010196  00:00");
     const std::string strayTail(100, 't');
 
@@ -329,15 +309,15 @@ TEST(RemoveArea, ATornLineOrNoticeLeavesTheExistingFileAsItWas)
         {"log line torn after 26 bytes", chatCornerBase, [](auto &files) { files.failWritePartWay("log.txt", 26); },
          earlierLog},
         {"notice torn after 436 bytes", chatCornerBase, [](auto &files) { files.failWritePartWay("msgc.dat", 436); },
-         earlierLog + logLine},
+         earlierLog},
         {"notice over the lone placeholder torn", placeholder,
-         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog + logLine},
+         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog},
         {"notice over a stray tail torn", chatCornerBase + strayTail,
-         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog + logLine},
+         [](auto &files) { files.failWritePartWay("msgc.dat", 436); }, earlierLog},
         {"notice not flushed", chatCornerBase, [](auto &files) { files.failOn(Op::sync, "msgc.dat", 0, 1); },
-         earlierLog + logLine},
+         earlierLog},
         {"notice over the placeholder not closed", placeholder,
-         [](auto &files) { files.failOn(Op::close, "msgc.dat", 2, 1); }, earlierLog + logLine},
+         [](auto &files) { files.failOn(Op::close, "msgc.dat", 2, 1); }, earlierLog},
     };
     for (const auto &c : cases) {
         Door door = chatCornerDoor();
