@@ -1,4 +1,4 @@
-#include "tools/ksdump/file_kind.h"
+#include "ksdump/file_kind.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tools/ksdump/file_dump.h"
+#include "ksdump/file_dump.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/area_names.h"
-#include "kslift/previous_records.h"
 #include "common/record_io.h"
 #include "common/records.h"
+#include "ksdump/text_fields.h"
 #include "kslift/layout_check.h"
+#include "kslift/previous_records.h"
 #include "platform/cp437.h"
-#include "tools/ksdump/text_fields.h"
 
 namespace ksdump {
 
@@ -202,9 +202,9 @@ void dumpUsers(platform::File &file, std::int64_t bytes, Layout layout, Json &ou
         [&](std::int64_t r, const std::string &bytes) {
             if (auto what = overlongText(bytes, {{0, 30, "loginName"}, {31, 30, "displayName"}, {66, 6, "lastCall"}}))
                 problems.damagedRecord(r, *what);
-            users.push_back(current ? userJson(r, common::UserRecord::decode(bytes), common::areaCount)
-                                    : userJson(r, kslift::UserRecordV1::decode(bytes).record,
-                                               kslift::previousAreaCount));
+            users.push_back(current
+                                ? userJson(r, common::UserRecord::decode(bytes), common::areaCount)
+                                : userJson(r, kslift::UserRecordV1::decode(bytes).record, kslift::previousAreaCount));
         });
     out["users"] = std::move(users);
 }

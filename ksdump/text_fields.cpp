@@ -1,4 +1,4 @@
-#include "tools/ksdump/text_fields.h"
+#include "ksdump/text_fields.h"
 
 #include <cstdint>
 
