@@ -2,6 +2,8 @@
 
 #include "common/area_names.h"
 #include "common/program_end.h"
+#include "common/record_layouts.h"
+#include "common/records.h"
 #include "kslift/record_conversion.h"
 #include "kslift/replacement_file.h"
 #include "kslift/upgrade_run.h"
@@ -18,13 +20,13 @@ bool UpgradeRun::convertAreas()
     ReplacementFile copy(host.files, "main.cpy", "main.dat");
     if (!copy.create())
         return false;
-    if (!convertRecords(*areaFile, copy, previousAreaCount, areaConversion))
+    if (!convertRecords(*areaFile, copy, common::previousAreaCount, areaConversion))
         return false;
     // Areas 9 to 16: slots never used, in one write.
     std::string vacant;
-    for (int n = previousAreaCount; n < common::areaCount; ++n)
+    for (int n = common::previousAreaCount; n < common::areaCount; ++n)
         vacant += common::AreaRecord{common::vacantMark, common::vacantMark, 0}.encode();
-    if (!copy.writeRecords(previousAreaCount, common::AreaRecord::size, vacant)) {
+    if (!copy.writeRecords(common::previousAreaCount, common::AreaRecord::size, vacant)) {
         copy.discard();
         return false;
     }

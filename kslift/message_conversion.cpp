@@ -1,8 +1,9 @@
 #include <string>
 
 #include "common/area_names.h"
+#include "common/layout_check.h"
+#include "common/previous_records.h"
 #include "common/record_io.h"
-#include "kslift/layout_check.h"
 #include "kslift/record_conversion.h"
 #include "kslift/replacement_file.h"
 #include "kslift/upgrade_run.h"
@@ -21,7 +22,7 @@ bool UpgradeRun::convertMessages()
     console.setColour(colour::lightRed);
 
     bool allConverted = true;
-    for (int area = 1; area <= previousAreaCount; ++area)
+    for (int area = 1; area <= common::previousAreaCount; ++area)
         if (convertMessageBase(area) == BaseOutcome::leftBehind)
             allConverted = false;
 
@@ -38,16 +39,12 @@ UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(int area)
     if (!base)
         return host.files.exists(baseName) ? BaseOutcome::leftBehind : BaseOutcome::missing;
 
-    switch (messageBaseLayout(*base)) {
-    case Layout::unreadable:
+    const auto layout = common::messageBaseLayout(*base);
+    if (!layout)
         return BaseOutcome::leftBehind;
-    case Layout::current:
-        // Converted by an earlier run: its records were counted then.
-        return BaseOutcome::alreadyConverted;
-    case Layout::previous:
-        break;
-    }
-    const std::int64_t records = common::recordCount(*base, MessageRecordV1::size);
+    if (*layout == common::Layout::current)
+        return BaseOutcome::alreadyConverted; // by an earlier run: its records were counted then
+    const std::int64_t records = common::recordCount(*base, common::MessageRecordV1::size);
     if (records < 0)
         return BaseOutcome::leftBehind;
 

@@ -59,7 +59,7 @@ void convertMessageBytes(const char *in, char *out)
     copyText(in, 30, out, 30);
     copyText(in + 31, 15, out + 31, 15);
     std::memcpy(out + 47, in + 47, 2);
-    for (std::size_t k = 0; k < common::MessageRecord::lineCount; ++k)
+    for (std::size_t k = 0; k < common::messageLayout.lines.count; ++k)
         copyText(in + 49 + 76 * k, 75, out + 49 + 76 * k, 75);
     const char to[] = "\3All";
     copyText(to, 30, out + 1189, 30);
@@ -70,7 +70,7 @@ constexpr std::size_t blockBytes = 512 * 1024;
 
 } // namespace
 
-common::UserRecord convertUserRecord(const UserRecordV1 &old)
+common::UserRecord convertUserRecord(const common::UserRecordV1 &old)
 {
     common::UserRecord record = old.record;
     // Only the ASCII letters: the codes above 127 stay as they are.
@@ -81,7 +81,7 @@ common::UserRecord convertUserRecord(const UserRecordV1 &old)
     return record;
 }
 
-common::AreaRecord convertAreaRecord(const AreaRecordV1 &old)
+common::AreaRecord convertAreaRecord(const common::AreaRecordV1 &old)
 {
     common::AreaRecord record;
     record.owner = old.owner;
@@ -90,16 +90,17 @@ common::AreaRecord convertAreaRecord(const AreaRecordV1 &old)
     return record;
 }
 
-common::MessageRecord convertMessageRecord(const MessageRecordV1 &old)
+common::MessageRecord convertMessageRecord(const common::MessageRecordV1 &old)
 {
     common::MessageRecord record = old.record;
     record.to = "All";
     return record;
 }
 
-const RecordConversion userConversion{UserRecordV1::size, common::UserRecord::size, convertUserBytes};
-const RecordConversion areaConversion{AreaRecordV1::size, common::AreaRecord::size, convertAreaBytes};
-const RecordConversion messageConversion{MessageRecordV1::size, common::MessageRecord::size, convertMessageBytes};
+const RecordConversion userConversion{common::UserRecordV1::size, common::UserRecord::size, convertUserBytes};
+const RecordConversion areaConversion{common::AreaRecordV1::size, common::AreaRecord::size, convertAreaBytes};
+const RecordConversion messageConversion{common::MessageRecordV1::size, common::MessageRecord::size,
+                                         convertMessageBytes};
 
 bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
                     const RecordConversion &conversion, const std::function<void(std::int64_t)> &beforeRecord)

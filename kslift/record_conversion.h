@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/previous_records.h"
 #include "common/records.h"
-#include "kslift/previous_records.h"
 #include "kslift/replacement_file.h"
 #include "platform/directory.h"
 
 namespace kslift {
 
 // One record of the previous layout in the 2.0 layout.
-common::UserRecord convertUserRecord(const UserRecordV1 &old);
-common::AreaRecord convertAreaRecord(const AreaRecordV1 &old);
-common::MessageRecord convertMessageRecord(const MessageRecordV1 &old);
+common::UserRecord convertUserRecord(const common::UserRecordV1 &old);
+common::AreaRecord convertAreaRecord(const common::AreaRecordV1 &old);
+common::MessageRecord convertMessageRecord(const common::MessageRecordV1 &old);
 
 // How one file's records change: the two record sizes, and one record's
 // bytes in the previous layout to its bytes in the 2.0 layout, written in

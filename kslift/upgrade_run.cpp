@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/directory_hold.h"
+#include "common/previous_records.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
-#include "kslift/previous_records.h"
 
 namespace kslift {
 
@@ -25,7 +25,7 @@ void UpgradeRun::runUpgrade()
     platform::Directory &files = host.files;
     auto userFile = files.openExisting("user.dat");
     if (userFile)
-        userCount = common::recordCount(*userFile, UserRecordV1::size);
+        userCount = common::recordCount(*userFile, common::UserRecordV1::size);
     writeProgressHead();
     if (!userFile)
         refuseNotFound("USER.DAT ");
@@ -35,9 +35,9 @@ void UpgradeRun::runUpgrade()
     auto areaFile = files.openExisting("main.dat");
     if (!areaFile)
         refuseNotFound("MAIN.DAT ");
-    const std::int64_t areaCount = common::recordCount(*areaFile, AreaRecordV1::size);
+    const std::int64_t areaCount = common::recordCount(*areaFile, common::AreaRecordV1::size);
     areaFile->close();
-    if (areaCount != previousAreaCount)
+    if (areaCount != common::previousAreaCount)
         refuseSecondRun();
 
     host.console.setColour(colour::lightBlue);

@@ -1,5 +1,6 @@
+#include "common/layout_check.h"
 #include "common/record_io.h"
-#include "kslift/layout_check.h"
+#include "common/records.h"
 #include "kslift/record_conversion.h"
 #include "kslift/replacement_file.h"
 #include "kslift/upgrade_run.h"
@@ -10,15 +11,13 @@ bool UpgradeRun::convertUsers(platform::File &userFile)
 {
     if (userCount < 0)
         return false; // the size could not be taken: nothing is known to convert
-    switch (userFileLayout(userFile)) {
-    case Layout::unreadable:
+    const auto layout = common::userFileLayout(userFile);
+    if (!layout)
         return false;
-    case Layout::current:
+    if (*layout == common::Layout::current) {
         // Replaced by an earlier run that stopped before main.dat.
         showUserCounter(common::recordCount(userFile, common::UserRecord::size));
         return true;
-    case Layout::previous:
-        break;
     }
 
     platform::CriticalSection section(host.signals);

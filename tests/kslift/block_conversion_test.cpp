@@ -49,17 +49,17 @@ TEST(ByteConversion, GivesWhatDecodingConvertingAndEncodingGives)
 {
     std::mt19937 random(20);
     for (int n = 0; n < 3000; ++n) {
-        const std::string user = randomRecord(random, kslift::UserRecordV1::size);
+        const std::string user = randomRecord(random, common::UserRecordV1::size);
         ASSERT_EQ(asBytes(kslift::userConversion, user),
-                  (byDecoding<kslift::UserRecordV1>(user, kslift::convertUserRecord)))
+                  (byDecoding<common::UserRecordV1>(user, kslift::convertUserRecord)))
             << n;
-        const std::string area = randomRecord(random, kslift::AreaRecordV1::size);
+        const std::string area = randomRecord(random, common::AreaRecordV1::size);
         ASSERT_EQ(asBytes(kslift::areaConversion, area),
-                  (byDecoding<kslift::AreaRecordV1>(area, kslift::convertAreaRecord)))
+                  (byDecoding<common::AreaRecordV1>(area, kslift::convertAreaRecord)))
             << n;
-        const std::string message = randomRecord(random, kslift::MessageRecordV1::size);
+        const std::string message = randomRecord(random, common::MessageRecordV1::size);
         ASSERT_EQ(asBytes(kslift::messageConversion, message),
-                  (byDecoding<kslift::MessageRecordV1>(message, kslift::convertMessageRecord)))
+                  (byDecoding<common::MessageRecordV1>(message, kslift::convertMessageRecord)))
             << n;
     }
 }
@@ -113,7 +113,7 @@ TEST(BlockConversion, EveryRecordIsToldAndConvertedOverSeveralBlocks)
     // them, convert as records of zero bytes.
     BlockRun shrunk;
     ASSERT_TRUE(shrunk.convert(1503));
-    const std::string zero = kslift::convertMessageRecord(kslift::MessageRecordV1::decode("")).encode();
+    const std::string zero = kslift::convertMessageRecord(common::MessageRecordV1::decode("")).encode();
     EXPECT_TRUE(
         sameBytes(shrunk.files.get("msga.dat"), upgrade_test::convertedMessages(messages(1500)) + zero + zero + zero));
 }

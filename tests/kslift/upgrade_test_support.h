@@ -29,17 +29,17 @@ template <typename Old, typename Convert> std::string convertedFile(const std::s
 
 inline std::string convertedUsers(const std::string &bytes)
 {
-    return convertedFile<kslift::UserRecordV1>(bytes, kslift::convertUserRecord);
+    return convertedFile<common::UserRecordV1>(bytes, kslift::convertUserRecord);
 }
 
 inline std::string convertedMessages(const std::string &bytes)
 {
-    return convertedFile<kslift::MessageRecordV1>(bytes, kslift::convertMessageRecord);
+    return convertedFile<common::MessageRecordV1>(bytes, kslift::convertMessageRecord);
 }
 
 inline std::string convertedAreas(const std::string &bytes)
 {
-    std::string out = convertedFile<kslift::AreaRecordV1>(bytes.substr(0, 8 * 70), kslift::convertAreaRecord);
+    std::string out = convertedFile<common::AreaRecordV1>(bytes.substr(0, 8 * 70), kslift::convertAreaRecord);
     for (int n = 9; n <= 16; ++n)
         out += common::AreaRecord{common::vacantMark, common::vacantMark, 0}.encode();
     return out;
