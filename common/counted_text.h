@@ -48,11 +48,6 @@ public:
 
     void assign(std::string_view text) { text_.assign(text.substr(0, std::min(text.size(), N))); }
     void append(std::string_view text) { assign(text_ + std::string(text)); }
-    void truncate(std::size_t length)
-    {
-        if (length < text_.size())
-            text_.resize(length);
-    }
 
     const std::string &str() const { return text_; }
     std::string_view view() const { return text_; }
