@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/letter_case.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/layout/door_layout.h"
 
@@ -29,10 +30,7 @@ struct Door {
             door_layout::writePreviousDoor(dir.path());
         if (kind == DoorKind::previousUpperCase)
             for (const char *name : {"main.dat", "msga.dat", "user.dat"}) {
-                std::string upper = name;
-                for (char &c : upper)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                std::rename(dir.file(name).c_str(), dir.file(upper).c_str());
+                std::rename(dir.file(name).c_str(), dir.file(platform::uppered(name)).c_str());
             }
         if (kind == DoorKind::afterNight) // frees a, b and h, posting a notice into each
             e2e::runIn(dir.path(), e2e::ksweepPath());
