@@ -36,6 +36,15 @@ Reading allLengthsFit(platform::File &file, std::int64_t records, const RecordLa
     return Reading::fits;
 }
 
+// `fitting` when a reading found every length within its field, `otherwise`
+// when not; nothing when the file could not be read.
+std::optional<Layout> verdict(Reading reading, Layout fitting, Layout otherwise)
+{
+    if (reading == Reading::unreadable)
+        return std::nullopt;
+    return reading == Reading::fits ? fitting : otherwise;
+}
+
 // A file is taken as converted only when its size is a whole, non-zero
 // number of new records and its texts read sensibly that way. A size that
 // fits both layouts goes to the one whose texts alone read sensibly; in
@@ -52,18 +61,9 @@ std::optional<Layout> recognise(platform::File &file, const RecordLayout &previo
     if (bytes == 0 || bytes % current != 0)
         return Layout::previous;
     const Reading asCurrent = allLengthsFit(file, bytes / current, currentLayout);
-    if (asCurrent == Reading::unreadable)
-        return std::nullopt;
-    if (asCurrent == Reading::doesNotFit)
-        return Layout::previous;
-    if (bytes % previous != 0)
-        return Layout::current;
-    const Reading asPrevious = allLengthsFit(file, bytes / previous, previousLayout);
-    if (asPrevious == Reading::unreadable)
-        return std::nullopt;
-    if (asPrevious == Reading::doesNotFit)
-        return Layout::current;
-    return Layout::previous;
+    if (asCurrent != Reading::fits || bytes % previous != 0)
+        return verdict(asCurrent, Layout::current, Layout::previous);
+    return verdict(allLengthsFit(file, bytes / previous, previousLayout), Layout::previous, Layout::current);
 }
 
 } // namespace
