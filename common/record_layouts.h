@@ -16,7 +16,8 @@ namespace common {
 // previous: every offset and capacity is written here and nowhere else.
 // The typed records (records.h, previous_records.h), the upgrade's byte
 // conversion, the owner scan, ksdump and the door generator all take their
-// places from these tables.
+// places from these tables. (The previous maint.dat, which no program reads,
+// has its table beside the door generator.)
 
 // Which version's layouts a file is in.
 enum class Layout { previous, current };

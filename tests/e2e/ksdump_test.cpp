@@ -188,6 +188,13 @@ TEST(KsdumpShows, DamagedRecordsAndTheRestOfTheFile)
     EXPECT_TRUE(hasLineWith(result.out, "record 5"));
     EXPECT_TRUE(hasLineWith(result.out, "  displayName: \"Lurker\""));
     EXPECT_TRUE(hasLineWith(result.out, "  inactiveDays: 30")); // the next file still shown
+
+    // A message's line is named by its place.
+    std::string base = *door.dir.get("msgb.dat");
+    base[1220 + 49 + 76 * 14] = static_cast<char>(76); // record 1's line 15
+    door.dir.put("msgb.dat", base);
+    EXPECT_EQ(door.dump({"msgb.dat"}).err,
+              "ksdump: msgb.dat: record 1: line 15 claims 76 characters, more than its 75\n");
 }
 
 TEST(KsdumpShows, WhatIsMissingOrNoDoorFile)
