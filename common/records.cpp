@@ -1,7 +1,5 @@
 #include "common/records.h"
 
-#include "common/byte_order.h"
-
 namespace common {
 
 std::string fitted(std::string_view bytes, std::size_t size)
@@ -14,9 +12,9 @@ std::string fitted(std::string_view bytes, std::size_t size)
 std::string AreaRecord::encode() const
 {
     std::string out(size, '\0');
-    owner.encodeTo(&out[0]);
-    name.encodeTo(&out[31]);
-    putInt16(&out[64], msgCounter);
+    putText(out.data(), areaLayout.owner, owner.view());
+    putText(out.data(), areaLayout.name, name.view());
+    putInt16(out.data(), areaLayout.msgCounter, msgCounter);
     return out;
 }
 
@@ -24,16 +22,16 @@ AreaRecord AreaRecord::decode(std::string_view bytes)
 {
     const std::string in = fitted(bytes, size);
     AreaRecord r;
-    r.owner = decltype(r.owner)::decodeFrom(&in[0]);
-    r.name = decltype(r.name)::decodeFrom(&in[31]);
-    r.msgCounter = getInt16(&in[64]);
+    r.owner = textAt(in.data(), areaLayout.owner);
+    r.name = textAt(in.data(), areaLayout.name);
+    r.msgCounter = int16At(in.data(), areaLayout.msgCounter);
     return r;
 }
 
 std::string AreaDateRecord::encode() const
 {
     std::string out(size, '\0');
-    created.encodeTo(&out[0]);
+    putText(out.data(), areaDateLayout.created, created.view());
     return out;
 }
 
@@ -41,7 +39,7 @@ AreaDateRecord AreaDateRecord::decode(std::string_view bytes)
 {
     const std::string in = fitted(bytes, size);
     AreaDateRecord r;
-    r.created = decltype(r.created)::decodeFrom(&in[0]);
+    r.created = textAt(in.data(), areaDateLayout.created);
     return r;
 }
 
@@ -49,9 +47,9 @@ std::string MaintSettings::encode() const
 {
     std::string out(size, '\0');
     for (std::size_t i = 0; i < exempt.size(); ++i)
-        out[i] = exempt[i] != 0 ? 1 : 0;
-    putInt16(&out[16], inactiveDays);
-    putInt16(&out[18], maxDays);
+        out[settingsLayout.exempt.offset + i] = exempt[i] != 0 ? 1 : 0;
+    putInt16(out.data(), settingsLayout.inactiveDays, inactiveDays);
+    putInt16(out.data(), settingsLayout.maxDays, maxDays);
     return out;
 }
 
@@ -60,22 +58,22 @@ MaintSettings MaintSettings::decode(std::string_view bytes)
     const std::string in = fitted(bytes, size);
     MaintSettings r;
     for (std::size_t i = 0; i < r.exempt.size(); ++i)
-        r.exempt[i] = static_cast<std::uint8_t>(in[i]);
-    r.inactiveDays = getInt16(&in[16]);
-    r.maxDays = getInt16(&in[18]);
+        r.exempt[i] = static_cast<std::uint8_t>(in[settingsLayout.exempt.offset + i]);
+    r.inactiveDays = int16At(in.data(), settingsLayout.inactiveDays);
+    r.maxDays = int16At(in.data(), settingsLayout.maxDays);
     return r;
 }
 
 std::string UserRecord::encode() const
 {
     std::string out(size, '\0');
-    loginName.encodeTo(&out[0]);
-    displayName.encodeTo(&out[31]);
-    putWord(&out[62], extra1);
-    putWord(&out[64], extra2);
-    lastCall.encodeTo(&out[66]);
+    putText(out.data(), userLayout.loginName, loginName.view());
+    putText(out.data(), userLayout.displayName, displayName.view());
+    putWord(out.data(), userLayout.extra1, extra1);
+    putWord(out.data(), userLayout.extra2, extra2);
+    putText(out.data(), userLayout.lastCall, lastCall.view());
     for (std::size_t i = 0; i < areaWords.size(); ++i)
-        putWord(&out[73 + 2 * i], areaWords[i]);
+        putWord(&out[userLayout.areaWords.at(i)], areaWords[i]);
     return out;
 }
 
@@ -83,32 +81,25 @@ UserRecord UserRecord::decode(std::string_view bytes)
 {
     const std::string in = fitted(bytes, size);
     UserRecord r;
-    r.loginName = decltype(r.loginName)::decodeFrom(&in[0]);
-    r.displayName = decltype(r.displayName)::decodeFrom(&in[31]);
-    r.extra1 = getWord(&in[62]);
-    r.extra2 = getWord(&in[64]);
-    r.lastCall = decltype(r.lastCall)::decodeFrom(&in[66]);
+    r.loginName = textAt(in.data(), userLayout.loginName);
+    r.displayName = textAt(in.data(), userLayout.displayName);
+    r.extra1 = wordAt(in.data(), userLayout.extra1);
+    r.extra2 = wordAt(in.data(), userLayout.extra2);
+    r.lastCall = textAt(in.data(), userLayout.lastCall);
     for (std::size_t i = 0; i < r.areaWords.size(); ++i)
-        r.areaWords[i] = getWord(&in[73 + 2 * i]);
+        r.areaWords[i] = getWord(&in[userLayout.areaWords.at(i)]);
     return r;
-}
-
-bool UserRecord::lengthsFit(std::string_view bytes)
-{
-    const std::string in = fitted(bytes, size);
-    return decltype(loginName)::lengthFits(&in[0]) && decltype(displayName)::lengthFits(&in[31]) &&
-           decltype(lastCall)::lengthFits(&in[66]);
 }
 
 std::string MessageRecord::encode() const
 {
     std::string out(size, '\0');
-    from.encodeTo(&out[0]);
-    stamp.encodeTo(&out[31]);
-    putInt16(&out[47], number);
+    putText(out.data(), messageLayout.from, from.view());
+    putText(out.data(), messageLayout.stamp, stamp.view());
+    putInt16(out.data(), messageLayout.number, number);
     for (std::size_t k = 0; k < lines.size(); ++k)
-        lines[k].encodeTo(&out[49 + 76 * k]);
-    to.encodeTo(&out[1189]);
+        putText(out.data(), messageLayout.lines.at(k), lines[k].view());
+    putText(out.data(), *messageLayout.to, to.view());
     return out;
 }
 
@@ -116,25 +107,13 @@ MessageRecord MessageRecord::decode(std::string_view bytes)
 {
     const std::string in = fitted(bytes, size);
     MessageRecord r;
-    r.from = decltype(r.from)::decodeFrom(&in[0]);
-    r.stamp = decltype(r.stamp)::decodeFrom(&in[31]);
-    r.number = getInt16(&in[47]);
+    r.from = textAt(in.data(), messageLayout.from);
+    r.stamp = textAt(in.data(), messageLayout.stamp);
+    r.number = int16At(in.data(), messageLayout.number);
     for (std::size_t k = 0; k < r.lines.size(); ++k)
-        r.lines[k] = CountedText<75>::decodeFrom(&in[49 + 76 * k]);
-    r.to = decltype(r.to)::decodeFrom(&in[1189]);
+        r.lines[k] = textAt(in.data(), messageLayout.lines.at(k));
+    r.to = textAt(in.data(), *messageLayout.to);
     return r;
-}
-
-bool MessageRecord::lengthsFit(std::string_view bytes)
-{
-    const std::string in = fitted(bytes, size);
-    if (!decltype(from)::lengthFits(&in[0]) || !decltype(stamp)::lengthFits(&in[31]) ||
-        !decltype(to)::lengthFits(&in[1189]))
-        return false;
-    for (std::size_t k = 0; k < lineCount; ++k)
-        if (!CountedText<75>::lengthFits(&in[49 + 76 * k]))
-            return false;
-    return true;
 }
 
 } // namespace common

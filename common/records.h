@@ -8,19 +8,19 @@
 
 #include "common/area_names.h"
 #include "common/counted_text.h"
+#include "common/record_layouts.h"
 
 namespace common {
 
-// Each layout: its fields, its size, encode() giving exactly `size` bytes and
-// decode() reading `size` bytes (a shorter input reads as zero bytes past
-// its end). The upgrade tells layouts apart by lengthsFit(): whether every
-// length byte of a record's texts lies within its capacity.
+// Each 2.0 layout as a typed record, its places and capacities taken from
+// record_layouts.h: encode() giving exactly `size` bytes and decode()
+// reading `size` bytes (a shorter input reads as zero bytes past its end).
 
 // main.dat: the area directory, one record per area.
 struct AreaRecord {
-    static constexpr std::size_t size = 66;
-    CountedText<30> owner;
-    CountedText<32> name;
+    static constexpr std::size_t size = areaLayout.size;
+    CountedText<areaLayout.owner.capacity> owner;
+    CountedText<areaLayout.name.capacity> name;
     std::int16_t msgCounter = 0;
 
     std::string encode() const;
@@ -30,8 +30,8 @@ struct AreaRecord {
 
 // main2.dat: the day each area was created.
 struct AreaDateRecord {
-    static constexpr std::size_t size = 7;
-    CountedText<6> created;
+    static constexpr std::size_t size = areaDateLayout.size;
+    CountedText<areaDateLayout.created.capacity> created;
 
     std::string encode() const;
     static AreaDateRecord decode(std::string_view bytes);
@@ -40,8 +40,8 @@ struct AreaDateRecord {
 
 // maint.dat: the maintenance settings, one record.
 struct MaintSettings {
-    static constexpr std::size_t size = 20;
-    std::array<std::uint8_t, areaCount> exempt{}; // area n at index n-1; nonzero protects
+    static constexpr std::size_t size = settingsLayout.size;
+    std::array<std::uint8_t, settingsLayout.exempt.count> exempt{}; // area n at index n-1; nonzero protects
     std::int16_t inactiveDays = 30;
     std::int16_t maxDays = 0;
 
@@ -53,33 +53,30 @@ struct MaintSettings {
 
 // user.dat
 struct UserRecord {
-    static constexpr std::size_t size = 105;
-    CountedText<30> loginName;
-    CountedText<30> displayName;
+    static constexpr std::size_t size = userLayout.size;
+    CountedText<userLayout.loginName.capacity> loginName;
+    CountedText<userLayout.displayName.capacity> displayName;
     std::uint16_t extra1 = 0;
     std::uint16_t extra2 = 0;
-    CountedText<6> lastCall;
-    std::array<std::uint16_t, areaCount> areaWords{}; // area n at index n-1
+    CountedText<userLayout.lastCall.capacity> lastCall;
+    std::array<std::uint16_t, userLayout.areaWords.count> areaWords{}; // area n at index n-1
 
     std::string encode() const;
     static UserRecord decode(std::string_view bytes);
-    static bool lengthsFit(std::string_view bytes);
     bool operator==(const UserRecord &) const = default;
 };
 
 // msg<letter>.dat: one message.
 struct MessageRecord {
-    static constexpr std::size_t size = 1220;
-    static constexpr int lineCount = 15;
-    CountedText<30> from;
-    CountedText<15> stamp;
-    std::int16_t number = 0;                      // -1 in an empty base's placeholder
-    std::array<CountedText<75>, lineCount> lines; // line k at index k-1
-    CountedText<30> to;
+    static constexpr std::size_t size = messageLayout.size;
+    CountedText<messageLayout.from.capacity> from;
+    CountedText<messageLayout.stamp.capacity> stamp;
+    std::int16_t number = 0; // -1 in an empty base's placeholder
+    std::array<CountedText<messageLayout.lines.capacity>, messageLayout.lines.count> lines; // line k at index k-1
+    CountedText<messageLayout.to->capacity> to;
 
     std::string encode() const;
     static MessageRecord decode(std::string_view bytes);
-    static bool lengthsFit(std::string_view bytes);
     bool operator==(const MessageRecord &) const = default;
 };
 

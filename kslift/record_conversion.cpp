@@ -3,66 +3,76 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "common/record_layouts.h"
+#include "platform/letter_case.h"
 
 namespace kslift {
 
 namespace {
 
-// Blanks at the end go, but the first character always stays, so a name
-// of blanks only keeps one and blanks inside the name are kept.
-void removeTrailingBlanks(common::CountedText<30> &text)
+using common::TextField;
+using common::WordField;
+
+// A text of the previous record as the same text of the 2.0 one: its
+// length cut to both capacities, every byte past it 0.
+void copyText(const char *in, const TextField &from, char *out, const TextField &to)
 {
-    std::size_t length = text.length();
-    while (length > 1 && text[length - 1] == ' ')
-        --length;
-    text.truncate(length);
+    common::putText(out, to, common::textAt(in, from));
 }
 
-// A CountedText of `from` characters at `in` stored as one of `to` at
-// `out`, as decoding and encoding store it: the length cut to both
-// capacities, every byte past it 0. Gives the length.
-std::size_t copyText(const char *in, std::size_t from, char *out, std::size_t to)
+void copyWord(const char *in, const WordField &from, char *out, const WordField &to)
 {
-    const std::size_t length = std::min({static_cast<std::size_t>(static_cast<unsigned char>(in[0])), from, to});
-    out[0] = static_cast<char>(length);
-    std::memcpy(out + 1, in + 1, length);
-    std::memset(out + 1 + length, 0, to - length);
-    return length;
+    common::putWord(out, to, common::wordAt(in, from));
 }
 
 void convertUserBytes(const char *in, char *out)
 {
-    const std::size_t login = copyText(in, 30, out, 30);
+    constexpr const common::UserLayout &previous = common::previousUserLayout;
+    constexpr const common::UserLayout &current = common::userLayout;
+
     // Only the ASCII letters: the codes above 127 stay as they are.
-    for (std::size_t i = 1; i <= login; ++i)
-        if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    std::size_t display = copyText(in + 31, 30, out + 31, 30);
-    while (display > 1 && out[31 + display] == ' ')
-        out[31 + display--] = '\0';
-    out[31] = static_cast<char>(display);
-    std::memcpy(out + 62, in + 62, 4); // extra1, extra2
-    copyText(in + 66, 6, out + 66, 6);
-    std::memcpy(out + 73, in + 73, 16); // the words of areas 1 to 8
-    std::memset(out + 89, 0, 16);       // and 9 to 16
+    const std::string_view login = common::textAt(in, previous.loginName);
+    char upper[previous.loginName.capacity];
+    std::transform(login.begin(), login.end(), upper, platform::upperAscii);
+    common::putText(out, current.loginName, std::string_view(upper, login.size()));
+
+    // Blanks at the end go, but the first character always stays, so a name
+    // of blanks only keeps one and blanks inside the name are kept.
+    std::string_view display = common::textAt(in, previous.displayName);
+    while (display.size() > 1 && display.back() == ' ')
+        display.remove_suffix(1);
+    common::putText(out, current.displayName, display);
+
+    copyWord(in, previous.extra1, out, current.extra1);
+    copyWord(in, previous.extra2, out, current.extra2);
+    copyText(in, previous.lastCall, out, current.lastCall);
+    // The words of areas 1 to 8 as they were, those of 9 to 16 zero.
+    for (std::size_t i = 0; i < current.areaWords.count; ++i)
+        common::putWord(out + current.areaWords.at(i),
+                        i < previous.areaWords.count ? common::getWord(in + previous.areaWords.at(i)) : 0);
 }
 
 void convertAreaBytes(const char *in, char *out)
 {
-    copyText(in, 30, out, 30);
-    copyText(in + 31, 36, out + 31, 32); // keeps the first 32 characters
-    std::memcpy(out + 64, in + 68, 2);
+    constexpr const common::AreaLayout &previous = common::previousAreaLayout;
+    constexpr const common::AreaLayout &current = common::areaLayout;
+    copyText(in, previous.owner, out, current.owner);
+    copyText(in, previous.name, out, current.name); // keeps the first 32 characters
+    copyWord(in, previous.msgCounter, out, current.msgCounter);
 }
 
 void convertMessageBytes(const char *in, char *out)
 {
-    copyText(in, 30, out, 30);
-    copyText(in + 31, 15, out + 31, 15);
-    std::memcpy(out + 47, in + 47, 2);
-    for (std::size_t k = 0; k < common::MessageRecord::lineCount; ++k)
-        copyText(in + 49 + 76 * k, 75, out + 49 + 76 * k, 75);
-    const char to[] = "\3All";
-    copyText(to, 30, out + 1189, 30);
+    constexpr const common::MessageLayout &previous = common::previousMessageLayout;
+    constexpr const common::MessageLayout &current = common::messageLayout;
+    copyText(in, previous.from, out, current.from);
+    copyText(in, previous.stamp, out, current.stamp);
+    copyWord(in, previous.number, out, current.number);
+    for (std::size_t k = 0; k < current.lines.count; ++k)
+        copyText(in, previous.lines.at(k), out, current.lines.at(k));
+    common::putText(out, *current.to, "All");
 }
 
 // About 512 KiB of previous records a read.
@@ -70,36 +80,10 @@ constexpr std::size_t blockBytes = 512 * 1024;
 
 } // namespace
 
-common::UserRecord convertUserRecord(const UserRecordV1 &old)
-{
-    common::UserRecord record = old.record;
-    // Only the ASCII letters: the codes above 127 stay as they are.
-    for (std::size_t i = 0; i < record.loginName.length(); ++i)
-        if (record.loginName[i] >= 'a' && record.loginName[i] <= 'z')
-            record.loginName[i] = static_cast<char>(record.loginName[i] - 'a' + 'A');
-    removeTrailingBlanks(record.displayName);
-    return record;
-}
-
-common::AreaRecord convertAreaRecord(const AreaRecordV1 &old)
-{
-    common::AreaRecord record;
-    record.owner = old.owner;
-    record.name = old.name.view(); // keeps the first 32 characters
-    record.msgCounter = old.msgCounter;
-    return record;
-}
-
-common::MessageRecord convertMessageRecord(const MessageRecordV1 &old)
-{
-    common::MessageRecord record = old.record;
-    record.to = "All";
-    return record;
-}
-
-const RecordConversion userConversion{UserRecordV1::size, common::UserRecord::size, convertUserBytes};
-const RecordConversion areaConversion{AreaRecordV1::size, common::AreaRecord::size, convertAreaBytes};
-const RecordConversion messageConversion{MessageRecordV1::size, common::MessageRecord::size, convertMessageBytes};
+const RecordConversion userConversion{common::previousUserLayout.size, common::userLayout.size, convertUserBytes};
+const RecordConversion areaConversion{common::previousAreaLayout.size, common::areaLayout.size, convertAreaBytes};
+const RecordConversion messageConversion{common::previousMessageLayout.size, common::messageLayout.size,
+                                         convertMessageBytes};
 
 bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
                     const RecordConversion &conversion, const std::function<void(std::int64_t)> &beforeRecord)

@@ -6,21 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "common/records.h"
-#include "kslift/previous_records.h"
 #include "kslift/replacement_file.h"
 #include "platform/directory.h"
 
 namespace kslift {
 
-// One record of the previous layout in the 2.0 layout.
-common::UserRecord convertUserRecord(const UserRecordV1 &old);
-common::AreaRecord convertAreaRecord(const AreaRecordV1 &old);
-common::MessageRecord convertMessageRecord(const MessageRecordV1 &old);
-
 // How one file's records change: the two record sizes, and one record's
 // bytes in the previous layout to its bytes in the 2.0 layout, written in
-// place, exactly as decoding, converting and encoding the record gives.
+// place, every text stored as the 2.0 encoder stores it (the bytes past
+// its length 0). user.dat: the login name upper-cased, the display name
+// without its trailing blanks, the words of areas 9 to 16 zero. main.dat:
+// a name keeps its first 32 characters. msg<letter>.dat: addressed to
+// "All".
 struct RecordConversion {
     std::size_t previousSize;
     std::size_t currentSize;

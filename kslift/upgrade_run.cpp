@@ -5,9 +5,10 @@
 #include "common/area_names.h"
 #include "common/directory_hold.h"
 #include "common/program_end.h"
+#include "common/layout_check.h"
+#include "common/previous_records.h"
 #include "common/record_io.h"
-#include "kslift/layout_check.h"
-#include "kslift/previous_records.h"
+#include "common/records.h"
 #include "kslift/program_name.h"
 #include "kslift/record_conversion.h"
 #include "kslift/replacement_file.h"
@@ -31,7 +32,7 @@ void UpgradeRun::runUpgrade()
 {
     platform::Directory &files = host_.files;
     platform::Opened userFile = files.open("user.dat", Creation::none);
-    const std::int64_t userCount = userFile ? common::recordCount(*userFile, UserRecordV1::size) : 0;
+    const std::int64_t userCount = userFile ? common::recordCount(*userFile, common::UserRecordV1::size) : 0;
     screen_.writeHead();
     if (!userFile)
         screen_.refuseNotFound("USER.DAT ");
@@ -41,9 +42,9 @@ void UpgradeRun::runUpgrade()
     platform::Opened areaFile = files.open("main.dat", Creation::none);
     if (!areaFile)
         screen_.refuseNotFound("MAIN.DAT ");
-    const std::int64_t areaCount = common::recordCount(*areaFile, AreaRecordV1::size);
+    const std::int64_t areaCount = common::recordCount(*areaFile, common::AreaRecordV1::size);
     areaFile->close();
-    if (areaCount != previousAreaCount)
+    if (areaCount != common::previousAreaCount)
         screen_.refuseSecondRun();
 
     screen_.startUsers();
@@ -67,15 +68,13 @@ bool UpgradeRun::convertUsers(platform::File &userFile, std::int64_t userCount)
 {
     if (userCount < 0)
         return false; // the size could not be taken: nothing is known to convert
-    switch (userFileLayout(userFile)) {
-    case Layout::unreadable:
+    const auto layout = common::userFileLayout(userFile);
+    if (!layout)
         return false;
-    case Layout::current:
+    if (*layout == common::Layout::current) {
         // Replaced by an earlier run that stopped before main.dat.
         screen_.showUserCounter(common::recordCount(userFile, common::UserRecord::size));
         return true;
-    case Layout::previous:
-        break;
     }
 
     platform::CriticalSection section(host_.signals);
@@ -94,7 +93,7 @@ bool UpgradeRun::convertMessages()
     screen_.startMessages();
     messageTotal_ = 0;
     bool allConverted = true;
-    for (int area = 1; area <= previousAreaCount; ++area)
+    for (int area = 1; area <= common::previousAreaCount; ++area)
         if (convertMessageBase(area) == BaseOutcome::leftBehind)
             allConverted = false;
     screen_.endMessages();
@@ -108,16 +107,12 @@ UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(int area)
     if (!base)
         return host_.files.exists(baseName) ? BaseOutcome::leftBehind : BaseOutcome::missing;
 
-    switch (messageBaseLayout(*base)) {
-    case Layout::unreadable:
+    const auto layout = common::messageBaseLayout(*base);
+    if (!layout)
         return BaseOutcome::leftBehind;
-    case Layout::current:
-        // Converted by an earlier run: its records were counted then.
-        return BaseOutcome::alreadyConverted;
-    case Layout::previous:
-        break;
-    }
-    const std::int64_t records = common::recordCount(*base, MessageRecordV1::size);
+    if (*layout == common::Layout::current)
+        return BaseOutcome::alreadyConverted; // by an earlier run: its records were counted then
+    const std::int64_t records = common::recordCount(*base, common::MessageRecordV1::size);
     if (records < 0)
         return BaseOutcome::leftBehind;
 
@@ -156,13 +151,13 @@ bool UpgradeRun::convertAreas()
     ReplacementFile copy(host_.files, "main.cpy", "main.dat");
     if (!copy.create())
         return false;
-    if (!convertRecords(*areaFile, copy, previousAreaCount, areaConversion))
+    if (!convertRecords(*areaFile, copy, common::previousAreaCount, areaConversion))
         return false;
     // Areas 9 to 16: slots never used, in one write.
     std::string vacant;
-    for (int n = previousAreaCount; n < common::areaCount; ++n)
+    for (int n = common::previousAreaCount; n < common::areaCount; ++n)
         vacant += common::AreaRecord{common::vacantMark, common::vacantMark, 0}.encode();
-    if (!copy.writeRecords(previousAreaCount, common::AreaRecord::size, vacant)) {
+    if (!copy.writeRecords(common::previousAreaCount, common::AreaRecord::size, vacant)) {
         copy.discard();
         return false;
     }

@@ -16,8 +16,8 @@ constexpr std::size_t recordSize = common::UserRecord::size;
 constexpr std::int64_t recordsPerBlock = 624;
 
 // Where the two texts lie in a UserRecord.
-constexpr std::size_t displayNameAt = 31;
-constexpr std::size_t lastCallAt = 66;
+constexpr std::size_t displayNameAt = common::userLayout.displayName.offset;
+constexpr std::size_t lastCallAt = common::userLayout.lastCall.offset;
 
 // A CountedText's length as its decoder reads it.
 std::size_t lengthAt(const char *record, std::size_t at, std::size_t capacity)

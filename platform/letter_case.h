@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// The door's file names are matched without regard to the letter case of
-// A to Z alone, as a DOS machine matched them; other bytes are compared as
-// they are.
+// The door's letter case is that of A to Z alone, as a DOS machine had it:
+// file names are matched without regard to it, login names are held in
+// upper case; other bytes stay as they are.
 inline char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -23,6 +23,14 @@ inline std::string lowered(std::string_view name)
     std::string out(name);
     for (char &c : out)
         c = lowerAscii(c);
+    return out;
+}
+
+inline std::string uppered(std::string_view name)
+{
+    std::string out(name);
+    for (char &c : out)
+        c = upperAscii(c);
     return out;
 }
 

@@ -31,8 +31,8 @@ TEST(CountedText, LengthByteAboveCapacityReadsAsCapacity)
 {
     std::string bytes(7, 'A');
     bytes[0] = static_cast<char>(200);
-    EXPECT_EQ(CountedText<6>::decodeFrom(bytes.data()).str(), "AAAAAA");
-    EXPECT_FALSE(CountedText<6>::lengthFits(bytes.data()));
+    EXPECT_EQ(AreaDateRecord::decode(bytes).created, "AAAAAA"); // a CountedText<6> at offset 0
+    EXPECT_FALSE(lengthsFit(areaDateLayout, bytes));
 }
 
 TEST(AreaRecordLayout, SixtySixBytesOwnerNameCounter)

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/letter_case.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/layout/door_layout.h"
 
@@ -29,10 +30,7 @@ struct Door {
             door_layout::writePreviousDoor(dir.path());
         if (kind == DoorKind::previousUpperCase)
             for (const char *name : {"main.dat", "msga.dat", "user.dat"}) {
-                std::string upper = name;
-                for (char &c : upper)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                std::rename(dir.file(name).c_str(), dir.file(upper).c_str());
+                std::rename(dir.file(name).c_str(), dir.file(platform::uppered(name)).c_str());
             }
         if (kind == DoorKind::afterNight) // frees a, b and h, posting a notice into each
             e2e::runIn(dir.path(), e2e::ksweepPath());
@@ -190,6 +188,13 @@ TEST(KsdumpShows, DamagedRecordsAndTheRestOfTheFile)
     EXPECT_TRUE(hasLineWith(result.out, "record 5"));
     EXPECT_TRUE(hasLineWith(result.out, "  displayName: \"Lurker\""));
     EXPECT_TRUE(hasLineWith(result.out, "  inactiveDays: 30")); // the next file still shown
+
+    // A message's line is named by its place.
+    std::string base = *door.dir.get("msgb.dat");
+    base[1220 + 49 + 76 * 14] = static_cast<char>(76); // record 1's line 15
+    door.dir.put("msgb.dat", base);
+    EXPECT_EQ(door.dump({"msgb.dat"}).err,
+              "ksdump: msgb.dat: record 1: line 15 claims 76 characters, more than its 75\n");
 }
 
 TEST(KsdumpShows, WhatIsMissingOrNoDoorFile)

@@ -15,6 +15,7 @@
 #include "common/program_end.h"
 #include "common/records.h"
 #include "ksweep/maintenance_run.h"
+#include "platform/letter_case.h"
 #include "tests/fuzz/door_input.h"
 
 namespace {
@@ -31,14 +32,6 @@ bool createdByARun(const std::string &name)
         return true;
     return name.size() == 8 && name.compare(0, 3, "msg") == 0 && name[3] >= 'a' && name[3] <= 'p' &&
            name.compare(4, 4, ".dat") == 0;
-}
-
-std::string lowered(std::string name)
-{
-    for (char &c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
 }
 
 constexpr std::size_t messageSize = common::MessageRecord::size;
@@ -100,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto now = t.files.get(name);
         if (!now)
             continue; // removed: a private file or a busy flag
-        const std::string lower = lowered(name);
+        const std::string lower = platform::lowered(name);
         if (lower == "main.dat")
             checkAreas(old, *now);
         else if (lower == "log.txt")

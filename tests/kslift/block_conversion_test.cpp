@@ -1,6 +1,7 @@
 // The conversion loop as it runs: records converted as bytes, exactly as
-// decoding, converting and encoding them gives, read and written a block
-// at a time, with the disk started on what is written as it goes.
+// decoding them, applying the upgrade's rules and encoding them gives, read
+// and written a block at a time, with the disk started on what is written
+// as it goes.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +15,7 @@
 using testing_doubles::MemoryDirectory;
 using testing_doubles::Op;
 using namespace previous_files;
+using upgrade_test::convertedRecord;
 
 namespace {
 
@@ -31,16 +33,9 @@ std::string randomRecord(std::mt19937 &random, std::size_t size)
     return bytes;
 }
 
-template <typename Old, typename Convert> std::string byDecoding(const std::string &old, Convert convert)
+template <typename Old, typename Expect> std::string byDecoding(const std::string &old, Expect expect)
 {
-    return convert(Old::decode(old)).encode();
-}
-
-std::string asBytes(const kslift::RecordConversion &conversion, const std::string &old)
-{
-    std::string out(conversion.currentSize, '\x55');
-    conversion.convert(old.data(), out.data());
-    return out;
+    return expect(Old::decode(old)).encode();
 }
 
 } // namespace
@@ -49,17 +44,17 @@ TEST(ByteConversion, GivesWhatDecodingConvertingAndEncodingGives)
 {
     std::mt19937 random(20);
     for (int n = 0; n < 3000; ++n) {
-        const std::string user = randomRecord(random, kslift::UserRecordV1::size);
-        ASSERT_EQ(asBytes(kslift::userConversion, user),
-                  (byDecoding<kslift::UserRecordV1>(user, kslift::convertUserRecord)))
+        const std::string user = randomRecord(random, common::UserRecordV1::size);
+        ASSERT_EQ(convertedRecord(kslift::userConversion, user),
+                  (byDecoding<common::UserRecordV1>(user, upgrade_test::expectedUser)))
             << n;
-        const std::string area = randomRecord(random, kslift::AreaRecordV1::size);
-        ASSERT_EQ(asBytes(kslift::areaConversion, area),
-                  (byDecoding<kslift::AreaRecordV1>(area, kslift::convertAreaRecord)))
+        const std::string area = randomRecord(random, common::AreaRecordV1::size);
+        ASSERT_EQ(convertedRecord(kslift::areaConversion, area),
+                  (byDecoding<common::AreaRecordV1>(area, upgrade_test::expectedArea)))
             << n;
-        const std::string message = randomRecord(random, kslift::MessageRecordV1::size);
-        ASSERT_EQ(asBytes(kslift::messageConversion, message),
-                  (byDecoding<kslift::MessageRecordV1>(message, kslift::convertMessageRecord)))
+        const std::string message = randomRecord(random, common::MessageRecordV1::size);
+        ASSERT_EQ(convertedRecord(kslift::messageConversion, message),
+                  (byDecoding<common::MessageRecordV1>(message, upgrade_test::expectedMessage)))
             << n;
     }
 }
@@ -113,7 +108,7 @@ TEST(BlockConversion, EveryRecordIsToldAndConvertedOverSeveralBlocks)
     // them, convert as records of zero bytes.
     BlockRun shrunk;
     ASSERT_TRUE(shrunk.convert(1503));
-    const std::string zero = kslift::convertMessageRecord(kslift::MessageRecordV1::decode("")).encode();
+    const std::string zero = upgrade_test::expectedMessage(common::MessageRecordV1::decode("")).encode();
     EXPECT_TRUE(
         sameBytes(shrunk.files.get("msga.dat"), upgrade_test::convertedMessages(messages(1500)) + zero + zero + zero));
 }

@@ -4,14 +4,16 @@
 
 #include "kslift/record_conversion.h"
 #include "tests/kslift/previous_files.h"
+#include "tests/kslift/upgrade_test_support.h"
 
 using namespace previous_files;
+using upgrade_test::convertedRecord;
 
 namespace {
 
 std::string convertedUser(const User &user)
 {
-    return kslift::convertUserRecord(kslift::UserRecordV1::decode(userRecord(user))).encode();
+    return convertedRecord(kslift::userConversion, userRecord(user));
 }
 
 std::string expectedUser(const User &user, std::string_view loginName, std::string_view displayName)
@@ -57,7 +59,7 @@ TEST(UserConversion, LengthByteAboveCapacityKeepsThirtyCharacters)
     std::string old = userRecord({"abc", "Name", 0, 0, "", {}});
     old[0] = static_cast<char>(40);
     std::memset(&old[1], 'k', 30);
-    const std::string converted = kslift::convertUserRecord(kslift::UserRecordV1::decode(old)).encode();
+    const std::string converted = convertedRecord(kslift::userConversion, old);
     EXPECT_EQ(converted[0], 30);
     EXPECT_EQ(converted.substr(1, 30), std::string(30, 'K'));
 }
@@ -67,12 +69,12 @@ TEST(AreaConversion, NamesLongerThan32KeepTheirFirst32)
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (std::size_t length : {0u, 10u, 31u, 32u, 33u, 34u, 35u, 36u}) {
         const std::string name = alphabet.substr(0, length);
-        const auto old = kslift::AreaRecordV1::decode(areaRecord("Night Owl", name, -3));
+        const std::string old = areaRecord("Night Owl", name, -3);
         std::string expected(66, '\0');
         putText(expected, 0, "Night Owl");
         putText(expected, 31, name.substr(0, 32));
         putWord(expected, 64, -3);
-        EXPECT_EQ(kslift::convertAreaRecord(old).encode(), expected) << length << " characters";
+        EXPECT_EQ(convertedRecord(kslift::areaConversion, old), expected) << length << " characters";
     }
 }
 
@@ -83,5 +85,5 @@ TEST(MessageConversion, KeepsTheFirst1189BytesAndAddressesAll)
         putText(old, 49 + 76 * k, std::string(75, static_cast<char>('a' + k)));
     std::string expected = old + std::string(31, '\0');
     putText(expected, 1189, "All");
-    EXPECT_EQ(kslift::convertMessageRecord(kslift::MessageRecordV1::decode(old)).encode(), expected);
+    EXPECT_EQ(convertedRecord(kslift::messageConversion, old), expected);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/letter_case.h"
 #include "tests/kslift/previous_files.h"
 #include "tests/kslift/upgrade_test_support.h"
 
@@ -292,10 +293,7 @@ TEST(UpgradeRun, UpperCaseNamesFromDosAreKept)
     TestHost t;
     putDoor(t.files);
     for (const char *name : {"user.dat", "main.dat", "msga.dat"}) {
-        std::string upper = name;
-        for (char &c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        t.files.put(upper, *t.files.get(name));
+        t.files.put(platform::uppered(name), *t.files.get(name));
         t.files.erase(name);
     }
     t.files.erase("maint.dat");

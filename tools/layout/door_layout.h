@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/record_layouts.h"
+
 namespace door_layout {
 
 // A door directory of version 2.0 with 1996 dates: a few areas that a night
@@ -11,5 +13,19 @@ void writeSampleDoor(const std::string &directory);
 
 // A door directory of the previous version, for the upgrade.
 void writePreviousDoor(const std::string &directory);
+
+// The previous version's maint.dat as these doors carry it: the flags of
+// areas 1 to 8, then the two limits. The upgrade deletes it unread, so no
+// program knows this layout.
+inline constexpr common::SettingsLayout previousSettingsLayout{
+    .size = 12,
+    .exempt = {0, common::previousAreaCount, "exempt"},
+    .inactiveDays = {8, "inactiveDays"},
+    .maxDays = {10, "maxDays"},
+};
+static_assert(common::packed(previousSettingsLayout));
+
+// Those settings with no area protected.
+std::string previousSettings(int inactiveDays, int maxDays);
 
 } // namespace door_layout

@@ -13,15 +13,19 @@
 #include <string_view>
 
 #include "common/area_names.h"
+#include "common/record_layouts.h"
+#include "common/records.h"
+#include "platform/letter_case.h"
+#include "tools/layout/door_layout.h"
 
 namespace door_layout {
 
 namespace {
 
-constexpr std::size_t userSize = 105;
-constexpr std::size_t previousUserSize = 89;
-constexpr std::size_t messageSize = 1220;
-constexpr std::size_t previousMessageSize = 1189;
+using common::putInt16;
+using common::putText;
+using common::putWord;
+
 constexpr std::size_t blockBytes = std::size_t{1} << 20;
 
 constexpr std::array<const char *, 16> ownerNames = {
@@ -51,20 +55,6 @@ void monthAndDay(int dayIndex, int &month, int &day)
     day = dayIndex + 1;
 }
 
-void putText(char *record, std::size_t offset, std::string_view text, std::size_t capacity)
-{
-    const std::size_t length = std::min(text.size(), capacity);
-    record[offset] = static_cast<char>(length);
-    std::memcpy(record + offset + 1, text.data(), length);
-    std::memset(record + offset + 1 + length, 0, capacity - length);
-}
-
-void putWord(char *record, std::size_t offset, int value)
-{
-    record[offset] = static_cast<char>(value & 0xFF);
-    record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // A file written in blocks of whole records.
 class BlockFile {
 public:
@@ -73,7 +63,7 @@ public:
         file_ = std::fopen(path_.c_str(), "wb");
         if (file_ == nullptr)
             throw std::runtime_error("cannot create " + path_);
-        block_.reserve(blockBytes + messageSize);
+        block_.reserve(blockBytes + common::messageLayout.size);
     }
     ~BlockFile()
     {
@@ -127,10 +117,10 @@ enum class Verdict { kept, idle, ownerAway, aged };
 struct Plan {
     const GeneratedDoor &door;
     int areas;
-    std::array<Verdict, 16> verdicts{};
+    std::array<Verdict, common::areaCount> verdicts{};
 
     explicit Plan(const GeneratedDoor &d)
-        : door(d), areas(d.layout == GeneratedDoor::Layout::current ? common::areaCount : 8)
+        : door(d), areas(d.layout == common::Layout::current ? common::areaCount : common::previousAreaCount)
     {
         verdicts.fill(Verdict::kept);
         std::vector<int> inactive = door.inactive;
@@ -186,30 +176,27 @@ struct Plan {
 
 void writeUsers(const std::string &directory, const Plan &plan)
 {
-    const bool previous = plan.door.layout == GeneratedDoor::Layout::previous;
+    const bool previous = plan.door.layout == common::Layout::previous;
+    const common::UserLayout &fields = previous ? common::previousUserLayout : common::userLayout;
     BlockFile file(directory, "user.dat");
     char text[32];
     for (int i = 0; i < plan.door.users; ++i) {
-        char *record = file.next(previous ? previousUserSize : userSize);
+        char *record = file.next(fields.size);
         bool late = false;
         const int area = plan.ownerAt(i, late);
         std::string lastCall;
         if (area > 0) {
             const std::string owner = ownerNames[static_cast<std::size_t>(area - 1)];
-            std::string login = owner;
-            for (char &c : login)
-                c = previous && c >= 'A' && c <= 'Z'    ? static_cast<char>(c - 'A' + 'a')
-                    : !previous && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
-                                                        : c;
-            putText(record, 0, login, 30);
+            // The previous version kept logins as typed; 2.0 holds them upper-cased.
+            putText(record, fields.loginName, previous ? platform::lowered(owner) : platform::uppered(owner));
             // The previous version kept trailing blanks; the upgrade removes them.
-            putText(record, 31, previous && area % 2 == 0 ? owner + "  " : owner, 30);
+            putText(record, fields.displayName, previous && area % 2 == 0 ? owner + "  " : owner);
             lastCall = plan.ownerCall(area, late);
         } else {
             std::snprintf(text, sizeof text, previous ? "caller%05d" : "CALLER%05d", i);
-            putText(record, 0, text, 30);
+            putText(record, fields.loginName, text);
             std::snprintf(text, sizeof text, previous && i % 3 == 0 ? "Caller %05d " : "Caller %05d", i);
-            putText(record, 31, text, 30);
+            putText(record, fields.displayName, text);
             if (i % 50 != 49) {
                 int month = 0;
                 int day = 0;
@@ -218,12 +205,13 @@ void writeUsers(const std::string &directory, const Plan &plan)
                 lastCall = text;
             }
         }
-        putWord(record, 62, i);
-        putWord(record, 64, 0xFFFF - i);
-        putText(record, 66, lastCall, 6);
-        const int words = previous ? 8 : 16;
-        for (int k = 0; k < words; ++k)
-            putWord(record, 73 + 2 * static_cast<std::size_t>(k), k < 8 ? (i * (k + 1)) & 0xFFFF : 0);
+        putWord(record, fields.extra1, static_cast<std::uint16_t>(i));
+        putWord(record, fields.extra2, static_cast<std::uint16_t>(0xFFFF - i));
+        putText(record, fields.lastCall, lastCall);
+        // The words of areas 9 to 16 are 0, as the upgrade leaves them.
+        for (std::size_t k = 0; k < fields.areaWords.count; ++k)
+            putWord(record + fields.areaWords.at(k),
+                    k < common::previousAreaCount ? static_cast<std::uint16_t>(i * (static_cast<int>(k) + 1)) : 0);
     }
     file.close();
 }
@@ -240,8 +228,8 @@ std::string stampOf(int dayIndex, int hour, int minute)
 
 void writeMessageBase(const std::string &directory, const Plan &plan, int area)
 {
-    const bool previous = plan.door.layout == GeneratedDoor::Layout::previous;
-    const std::size_t size = previous ? previousMessageSize : messageSize;
+    const bool previous = plan.door.layout == common::Layout::previous;
+    const common::MessageLayout &fields = previous ? common::previousMessageLayout : common::messageLayout;
     BlockFile file(directory, common::messageBaseName(area));
     const int messages = plan.door.messages;
     const int lastDay = plan.lastMessageDay(area);
@@ -249,20 +237,20 @@ void writeMessageBase(const std::string &directory, const Plan &plan, int area)
     const std::string name = areaNames[static_cast<std::size_t>(area - 1)];
     if (messages == 0) {
         // An empty base's placeholder: its stamp is the day the quiet began.
-        char *record = file.next(size);
+        char *record = file.next(fields.size);
         int month = 0;
         int day = 0;
         monthAndDay(lastDay, month, day);
         char date[24];
         std::snprintf(date, sizeof date, "%02d%02d96", month, day);
-        putText(record, 31, date, 15);
-        putWord(record, 47, -1);
-        if (!previous)
-            putText(record, 1189, "All", 30);
+        putText(record, fields.stamp, date);
+        putInt16(record, fields.number, -1);
+        if (fields.to)
+            putText(record, *fields.to, "All");
     }
     char text[96];
     for (int j = 0; j < messages; ++j) {
-        char *record = file.next(size);
+        char *record = file.next(fields.size);
         // Spread from 1 January to the last day, in posting order.
         const int dayIndex = messages > 1 ? static_cast<int>(static_cast<long>(j) * lastDay / (messages - 1)) : lastDay;
         const std::string stamp = stampOf(dayIndex, 8 + j % 14, (j * 7) % 60);
@@ -271,54 +259,52 @@ void writeMessageBase(const std::string &directory, const Plan &plan, int area)
             std::snprintf(text, sizeof text, "Caller %05d", (j * 37) % plan.door.users);
             from = text;
         }
-        putText(record, 0, from, 30);
-        putText(record, 31, stamp, 15);
-        putWord(record, 47, j + 1);
+        putText(record, fields.from, from);
+        putText(record, fields.stamp, stamp);
+        putInt16(record, fields.number, static_cast<std::int16_t>(j + 1));
         std::snprintf(text, sizeof text, "@X0FMessage %d in %s", j + 1, name.c_str());
-        putText(record, 49, text, 75);
-        putText(record, 49 + 76, "Posted " + stamp, 75);
-        putText(record, 49 + 76 * 2, "", 75);
-        putText(record, 49 + 76 * 3, "@X07The quick brown fox jumps over the lazy dog, once more with feeling.", 75);
-        putText(record, 49 + 76 * 4, "See you all at the next meeting.", 75);
-        putText(record, 49 + 76 * 14, "-- " + from, 75);
-        if (!previous)
-            putText(record, 1189, "All", 30);
+        putText(record, fields.lines.at(0), text);
+        putText(record, fields.lines.at(1), "Posted " + stamp);
+        putText(record, fields.lines.at(3), "@X07The quick brown fox jumps over the lazy dog, once more with feeling.");
+        putText(record, fields.lines.at(4), "See you all at the next meeting.");
+        putText(record, fields.lines.at(14), "-- " + from);
+        if (fields.to)
+            putText(record, *fields.to, "All");
     }
     file.close();
 }
 
 void writeAreaFiles(const std::string &directory, const Plan &plan)
 {
-    const bool previous = plan.door.layout == GeneratedDoor::Layout::previous;
+    const bool previous = plan.door.layout == common::Layout::previous;
+    const common::AreaLayout &fields = previous ? common::previousAreaLayout : common::areaLayout;
     std::string main;
     std::string created;
     for (int area = 1; area <= (previous ? plan.areas : common::areaCount); ++area) {
-        std::string record(previous ? 70 : 66, '\0');
+        std::string record(fields.size, '\0');
         if (area <= plan.areas) {
-            putText(record.data(), 0, ownerNames[static_cast<std::size_t>(area - 1)], 30);
-            putText(record.data(), 31, areaNames[static_cast<std::size_t>(area - 1)], previous ? 36 : 32);
-            putWord(record.data(), previous ? 68 : 64, plan.door.messages);
+            putText(record.data(), fields.owner, ownerNames[static_cast<std::size_t>(area - 1)]);
+            putText(record.data(), fields.name, areaNames[static_cast<std::size_t>(area - 1)]);
+            putInt16(record.data(), fields.msgCounter, static_cast<std::int16_t>(plan.door.messages));
         }
         main += record;
-        std::string date(7, '\0');
-        putText(date.data(), 0, plan.created(area), 6);
-        created += date;
+        created += common::AreaDateRecord{plan.created(area)}.encode();
     }
     writeWhole(directory, "main.dat", main);
     writeWhole(directory, "main2.dat", created);
 
-    std::string settings(previous ? 12 : 20, '\0');
-    putWord(settings.data(), previous ? 8 : 16, generatedInactiveDays);
-    putWord(settings.data(), previous ? 10 : 18, generatedMaxDays);
-    writeWhole(directory, "maint.dat", settings);
+    if (previous)
+        writeWhole(directory, "maint.dat", previousSettings(generatedInactiveDays, generatedMaxDays));
+    else
+        writeWhole(directory, "maint.dat", common::MaintSettings{{}, generatedInactiveDays, generatedMaxDays}.encode());
 }
 
 } // namespace
 
 std::string generatedDoorProblem(const GeneratedDoor &door)
 {
-    const bool previous = door.layout == GeneratedDoor::Layout::previous;
-    const int areas = previous ? 8 : common::areaCount;
+    const bool previous = door.layout == common::Layout::previous;
+    const int areas = previous ? common::previousAreaCount : common::areaCount;
     if (door.users < 0 || door.users > maxGeneratedCount)
         return "--users must lie in 0 to 32767";
     if (door.messages < 0 || door.messages > maxGeneratedCount)
@@ -349,7 +335,7 @@ void writeGeneratedDoor(const std::string &directory, const GeneratedDoor &door)
         writeWhole(directory, common::privateFileName(area), "private notes of area " + std::to_string(area) + "\r\n");
     }
     // Busy flags a crashed node may have left behind.
-    if (door.layout == GeneratedDoor::Layout::current)
+    if (door.layout == common::Layout::current)
         for (const char *flag : {"node.1", "node.2", "node.17", "c.bsy", "main.bsy", "user.bsy"})
             writeWhole(directory, flag, "");
 }
@@ -399,9 +385,9 @@ std::string readGenerateArguments(const std::vector<std::string> &arguments, Gen
         const std::string &value = arguments[++i];
         if (option == "--layout") {
             if (value == "2.0")
-                door.layout = GeneratedDoor::Layout::current;
+                door.layout = common::Layout::current;
             else if (value == "previous")
-                door.layout = GeneratedDoor::Layout::previous;
+                door.layout = common::Layout::previous;
             else
                 return "--layout is 2.0 or previous";
         } else if (option == "--users" || option == "--messages") {

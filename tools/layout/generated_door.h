@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/record_layouts.h"
+
 namespace door_layout {
 
 // A door of any size, for the benchmark, the demo and the tests. Every date
@@ -25,7 +27,7 @@ namespace door_layout {
 // which the upgrade deletes; a night after the upgrade runs on the default
 // limits (30 days, no maximum), so only inactivity frees areas there.
 struct GeneratedDoor {
-    enum class Layout { current, previous };
+    using Layout = common::Layout;
     Layout layout = Layout::current;
     int users = 0;             // 0 to 32,767
     int messages = 0;          // per base, 0 to 32,767; 0 gives an empty base's placeholder

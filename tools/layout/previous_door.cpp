@@ -1,70 +1,64 @@
 // A door directory of the previous version, for trying KSLIFT20 and for its
-// end-to-end tests. Written byte by byte from the previous layouts.
+// end-to-end tests. Written field by field from the previous layouts.
 //
 // After an upgrade on 5 March 1996 and the default settings (30 days, no
 // maximum), a maintenance night frees area 2 (its last message is of
 // 10 January) and area 7 (its owner last called on 1 November 1995) and
 // keeps the others. 15 users, 25 messages; msgc.dat is missing.
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/record_layouts.h"
+#include "common/records.h"
 #include "tools/layout/door_layout.h"
 
 namespace door_layout {
 
 namespace {
 
-void putText(std::string &bytes, std::size_t offset, std::string_view text)
-{
-    bytes[offset] = static_cast<char>(text.size());
-    std::memcpy(&bytes[offset + 1], text.data(), text.size());
-}
+using common::putInt16;
+using common::putText;
+using common::putWord;
 
-void putWord(std::string &bytes, std::size_t offset, int value)
-{
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-// 89 bytes: loginName, displayName, extra1, extra2, lastCall, eight words.
 std::string userRecord(std::string_view login, std::string_view display, std::string_view lastCall, int seed)
 {
-    std::string bytes(89, '\0');
-    putText(bytes, 0, login);
-    putText(bytes, 31, display);
-    putWord(bytes, 62, 0x0100 + seed);
-    putWord(bytes, 64, 0xFF00 - seed);
-    putText(bytes, 66, lastCall);
-    for (int i = 0; i < 8; ++i)
-        putWord(bytes, 73 + 2 * static_cast<std::size_t>(i), seed * 10 + i);
+    constexpr const common::UserLayout &fields = common::previousUserLayout;
+    std::string bytes(fields.size, '\0');
+    putText(bytes.data(), fields.loginName, login);
+    putText(bytes.data(), fields.displayName, display);
+    putWord(bytes.data(), fields.extra1, static_cast<std::uint16_t>(0x0100 + seed));
+    putWord(bytes.data(), fields.extra2, static_cast<std::uint16_t>(0xFF00 - seed));
+    putText(bytes.data(), fields.lastCall, lastCall);
+    for (std::size_t i = 0; i < fields.areaWords.count; ++i)
+        common::putWord(&bytes[fields.areaWords.at(i)], static_cast<std::uint16_t>(seed * 10 + static_cast<int>(i)));
     return bytes;
 }
 
-// 70 bytes: owner, name (up to 36 characters), msgCounter.
 std::string areaRecord(std::string_view owner, std::string_view name, int msgCounter)
 {
-    std::string bytes(70, '\0');
-    putText(bytes, 0, owner);
-    putText(bytes, 31, name);
-    putWord(bytes, 68, msgCounter);
+    constexpr const common::AreaLayout &fields = common::previousAreaLayout;
+    std::string bytes(fields.size, '\0');
+    putText(bytes.data(), fields.owner, owner);
+    putText(bytes.data(), fields.name, name);
+    putInt16(bytes.data(), fields.msgCounter, static_cast<std::int16_t>(msgCounter));
     return bytes;
 }
 
-// 1189 bytes: from, stamp, number, fifteen lines.
 std::string messageRecord(std::string_view from, std::string_view stamp, int number)
 {
-    std::string bytes(1189, '\0');
-    putText(bytes, 0, from);
-    putText(bytes, 31, stamp);
-    putWord(bytes, 47, number);
-    putText(bytes, 49, "@X0FMessage number " + std::to_string(number));
-    putText(bytes, 49 + 76, "Posted " + std::string(stamp));
-    putText(bytes, 49 + 76 * 14, "-- " + std::string(from));
+    constexpr const common::MessageLayout &fields = common::previousMessageLayout;
+    std::string bytes(fields.size, '\0');
+    putText(bytes.data(), fields.from, from);
+    putText(bytes.data(), fields.stamp, stamp);
+    putInt16(bytes.data(), fields.number, static_cast<std::int16_t>(number));
+    putText(bytes.data(), fields.lines.at(0), "@X0FMessage number " + std::to_string(number));
+    putText(bytes.data(), fields.lines.at(1), "Posted " + std::string(stamp));
+    putText(bytes.data(), fields.lines.at(14), "-- " + std::string(from));
     return bytes;
 }
 
@@ -91,6 +85,14 @@ void writeFile(const std::string &directory, const std::string &name, const std:
 }
 
 } // namespace
+
+std::string previousSettings(int inactiveDays, int maxDays)
+{
+    std::string bytes(previousSettingsLayout.size, '\0');
+    putInt16(bytes.data(), previousSettingsLayout.inactiveDays, static_cast<std::int16_t>(inactiveDays));
+    putInt16(bytes.data(), previousSettingsLayout.maxDays, static_cast<std::int16_t>(maxDays));
+    return bytes;
+}
 
 void writePreviousDoor(const std::string &directory)
 {
@@ -143,10 +145,10 @@ void writePreviousDoor(const std::string &directory)
     writeFile(directory, "msgh.dat", messageBase("Bargain Hunter", 4, 2, 20));
 
     // The previous version's settings files; the upgrade deletes both.
-    writeFile(directory, "maint.dat", std::string(8, '\0') + std::string("\x1E\0\x5A\0", 4));
+    writeFile(directory, "maint.dat", previousSettings(30, 90));
     std::string created;
-    for (int n = 0; n < 8; ++n)
-        created += std::string("\x06") + "010195";
+    for (int n = 0; n < common::previousAreaCount; ++n)
+        created += common::AreaDateRecord{"010195"}.encode();
     writeFile(directory, "main2.dat", created);
 }
 

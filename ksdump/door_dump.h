@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/ksdump/file_dump.h"
+#include "ksdump/file_dump.h"
 
 namespace ksdump {
 

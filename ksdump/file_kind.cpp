@@ -1,4 +1,4 @@
-#include "tools/ksdump/file_kind.h"
+#include "ksdump/file_kind.h"
 
 #include <string>
 
@@ -28,7 +28,7 @@ std::optional<FileKind> kindOf(std::string_view fileName)
         const std::string_view extension = std::string_view(name).substr(4);
         if (extension == ".dat")
             return FileKind{Kind::messages, area, std::nullopt};
-        if (extension == ".tmp" && area <= 8)
+        if (extension == ".tmp" && area <= common::previousAreaCount)
             return FileKind{Kind::messages, area, Layout::current};
     }
     return std::nullopt;

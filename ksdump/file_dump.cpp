@@ -1,17 +1,20 @@
-#include "tools/ksdump/file_dump.h"
+#include "ksdump/file_dump.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/area_names.h"
-#include "kslift/previous_records.h"
+#include "common/layout_check.h"
+#include "common/previous_records.h"
 #include "common/record_io.h"
+#include "common/record_layouts.h"
 #include "common/records.h"
-#include "kslift/layout_check.h"
 #include "platform/cp437.h"
-#include "tools/ksdump/text_fields.h"
 
 namespace ksdump {
 
@@ -50,6 +53,22 @@ private:
     std::string firstDamage_;
     int damaged_ = 0;
 };
+
+// What is wrong with the first text of `record` whose length byte exceeds
+// its capacity (a text of a run named with its place: "line 3"), or
+// nothing when every length fits.
+template <typename RecordLayout>
+std::optional<std::string> overlongText(std::string_view record, const RecordLayout &layout)
+{
+    const auto field = common::firstOverlongText(layout, record);
+    if (!field)
+        return std::nullopt;
+    std::string name = field->name;
+    if (field->item > 0)
+        name += " " + std::to_string(field->item);
+    const auto length = static_cast<std::uint8_t>(record[field->offset]);
+    return name + " claims " + std::to_string(length) + " characters, more than its " + std::to_string(field->capacity);
+}
 
 std::string plural(std::int64_t count, const char *one, const char *many)
 {
@@ -99,12 +118,12 @@ Json sentinelOf(const std::string &owner, const std::string &name)
 void dumpAreas(platform::File &file, std::int64_t bytes, Layout layout, Json &out, Problems &problems)
 {
     const bool current = layout == Layout::current;
-    const std::size_t size = current ? common::AreaRecord::size : kslift::AreaRecordV1::size;
-    const int expected = current ? common::areaCount : kslift::previousAreaCount;
+    const common::AreaLayout &fields = current ? common::areaLayout : common::previousAreaLayout;
+    const std::size_t size = fields.size;
+    const int expected = current ? common::areaCount : common::previousAreaCount;
     Json areas = Json::array();
     forEachRecord(file, bytes, size, problems, [&](std::int64_t r, const std::string &bytes) {
-        const auto nameCapacity = current ? 32u : 36u;
-        if (auto what = overlongText(bytes, {{0, 30, "owner"}, {31, nameCapacity, "name"}}))
+        if (auto what = overlongText(bytes, fields))
             problems.damagedRecord(r, *what);
         std::string owner, name;
         std::int16_t counter = 0;
@@ -114,7 +133,7 @@ void dumpAreas(platform::File &file, std::int64_t bytes, Layout layout, Json &ou
             name = area.name.str();
             counter = area.msgCounter;
         } else {
-            const auto area = kslift::AreaRecordV1::decode(bytes);
+            const auto area = common::AreaRecordV1::decode(bytes);
             owner = area.owner.str();
             name = area.name.str();
             counter = area.msgCounter;
@@ -136,7 +155,7 @@ void dumpAreaDates(platform::File &file, std::int64_t bytes, Json &out, Problems
 {
     Json dates = Json::array();
     forEachRecord(file, bytes, common::AreaDateRecord::size, problems, [&](std::int64_t r, const std::string &bytes) {
-        if (auto what = overlongText(bytes, {{0, 6, "created"}}))
+        if (auto what = overlongText(bytes, common::areaDateLayout))
             problems.damagedRecord(r, *what);
         dates.push_back({{"record", r},
                          {"area", areaLetterOf(r, common::areaCount)},
@@ -144,13 +163,15 @@ void dumpAreaDates(platform::File &file, std::int64_t bytes, Json &out, Problems
     });
     const std::int64_t whole = bytes / static_cast<std::int64_t>(common::AreaDateRecord::size);
     if (whole != common::areaCount)
-        problems.add("holds " + plural(whole, "date", "dates") + ", 16 expected");
+        problems.add("holds " + plural(whole, "date", "dates") + ", " + std::to_string(common::areaCount) +
+                     " expected");
     out["dates"] = std::move(dates);
 }
 
 void dumpSettings(platform::File &file, std::int64_t bytes, Json &out, Problems &problems)
 {
-    const auto size = static_cast<std::int64_t>(common::MaintSettings::size);
+    const common::SettingsLayout &fields = common::settingsLayout;
+    const auto size = static_cast<std::int64_t>(fields.size);
     std::string record;
     // Only what the file holds is shown: the programs read a short record's
     // missing bytes as zeros, which is no setting anyone made.
@@ -160,21 +181,22 @@ void dumpSettings(platform::File &file, std::int64_t bytes, Json &out, Problems 
         problems.add("read error");
         return;
     }
+    const std::string settingsRecord = "the " + std::to_string(size) + "-byte settings record";
     if (bytes < size)
-        problems.add("cut: " + plural(bytes, "byte", "bytes") + " of the 20-byte settings record");
+        problems.add("cut: " + plural(bytes, "byte", "bytes") + " of " + settingsRecord);
     else if (bytes > size)
-        problems.add(plural(bytes - size, "byte", "bytes") + " past the 20-byte settings record");
+        problems.add(plural(bytes - size, "byte", "bytes") + " past " + settingsRecord);
     const auto settings = common::MaintSettings::decode(record);
     Json exempt = Json::array();
     Json protectedAreas = Json::array();
-    for (std::size_t i = 0; i < std::min<std::size_t>(held, 16); ++i) {
+    for (std::size_t i = 0; i < fields.exempt.count && fields.exempt.offset + i < held; ++i) {
         exempt.push_back(settings.exempt[i]);
         if (settings.exempt[i] != 0)
             protectedAreas.push_back(std::string(1, common::areaLetter(static_cast<int>(i) + 1)));
     }
     Json result = {{"exempt", exempt}, {"protected", protectedAreas}};
-    result["inactiveDays"] = held >= 18 ? Json(settings.inactiveDays) : Json(nullptr);
-    result["maxDays"] = held >= 20 ? Json(settings.maxDays) : Json(nullptr);
+    result["inactiveDays"] = held >= fields.inactiveDays.end() ? Json(settings.inactiveDays) : Json(nullptr);
+    result["maxDays"] = held >= fields.maxDays.end() ? Json(settings.maxDays) : Json(nullptr);
     out["settings"] = std::move(result);
 }
 
@@ -196,16 +218,14 @@ Json userJson(std::int64_t r, const common::UserRecord &user, std::size_t areas)
 void dumpUsers(platform::File &file, std::int64_t bytes, Layout layout, Json &out, Problems &problems)
 {
     const bool current = layout == Layout::current;
+    const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
     Json users = Json::array();
-    forEachRecord(
-        file, bytes, current ? common::UserRecord::size : kslift::UserRecordV1::size, problems,
-        [&](std::int64_t r, const std::string &bytes) {
-            if (auto what = overlongText(bytes, {{0, 30, "loginName"}, {31, 30, "displayName"}, {66, 6, "lastCall"}}))
-                problems.damagedRecord(r, *what);
-            users.push_back(current ? userJson(r, common::UserRecord::decode(bytes), common::areaCount)
-                                    : userJson(r, kslift::UserRecordV1::decode(bytes).record,
-                                               kslift::previousAreaCount));
-        });
+    forEachRecord(file, bytes, fields.size, problems, [&](std::int64_t r, const std::string &bytes) {
+        if (auto what = overlongText(bytes, fields))
+            problems.damagedRecord(r, *what);
+        users.push_back(current ? userJson(r, common::UserRecord::decode(bytes), fields.areaWords.count)
+                                : userJson(r, common::UserRecordV1::decode(bytes).record, fields.areaWords.count));
+    });
     out["users"] = std::move(users);
 }
 
@@ -224,15 +244,16 @@ template <typename Record> Json messageJson(std::int64_t r, const Record &messag
 void dumpMessages(platform::File &file, std::int64_t bytes, Layout layout, Json &out, Problems &problems)
 {
     const bool current = layout == Layout::current;
-    const std::size_t size = current ? common::MessageRecord::size : kslift::MessageRecordV1::size;
+    const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
+    const std::size_t size = fields.size;
     Json messages = Json::array();
     std::string firstStamp; // as stored, for the placeholder's date
     std::int16_t firstNumber = 0;
     forEachRecord(file, bytes, size, problems, [&](std::int64_t r, const std::string &bytes) {
-        if (auto what = overlongMessageText(bytes, current))
+        if (auto what = overlongText(bytes, fields))
             problems.damagedRecord(r, *what);
         if (r == 0) {
-            const auto first = kslift::MessageRecordV1::decode(bytes).record; // the layouts agree on these fields
+            const auto first = common::MessageRecordV1::decode(bytes).record; // the layouts agree on these fields
             firstStamp = first.stamp.str();
             firstNumber = first.number;
         }
@@ -242,7 +263,7 @@ void dumpMessages(platform::File &file, std::int64_t bytes, Layout layout, Json 
             entry["to"] = text(message.to);
             messages.push_back(std::move(entry));
         } else {
-            messages.push_back(messageJson(r, kslift::MessageRecordV1::decode(bytes).record));
+            messages.push_back(messageJson(r, common::MessageRecordV1::decode(bytes).record));
         }
     });
     // A lone record numbered -1 holds no message: it dates the area's quiet.
@@ -259,7 +280,7 @@ void dumpMessages(platform::File &file, std::int64_t bytes, Layout layout, Json 
 // file) or an empty file follows the door's main.dat, else the upgrade.
 std::optional<Layout> recordFileLayout(platform::File &file, std::int64_t bytes, std::size_t previousSize,
                                        std::size_t currentSize, std::optional<Layout> doorLayout,
-                                       kslift::Layout (*check)(platform::File &))
+                                       std::optional<Layout> (*check)(platform::File &))
 {
     const bool fitsPrevious = bytes % static_cast<std::int64_t>(previousSize) == 0;
     const bool fitsCurrent = bytes % static_cast<std::int64_t>(currentSize) == 0;
@@ -267,15 +288,7 @@ std::optional<Layout> recordFileLayout(platform::File &file, std::int64_t bytes,
         return fitsCurrent ? Layout::current : Layout::previous;
     if (doorLayout && (bytes == 0 || !fitsCurrent))
         return doorLayout;
-    switch (check(file)) {
-    case kslift::Layout::current:
-        return Layout::current;
-    case kslift::Layout::previous:
-        return Layout::previous;
-    case kslift::Layout::unreadable:
-        break;
-    }
-    return std::nullopt;
+    return check(file);
 }
 
 const char *kindName(Kind kind)
@@ -301,7 +314,7 @@ std::optional<Layout> areaFileLayout(std::int64_t bytes)
 {
     if (bytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount)
         return Layout::current;
-    if (bytes / static_cast<std::int64_t>(kslift::AreaRecordV1::size) == 8)
+    if (bytes / static_cast<std::int64_t>(common::AreaRecordV1::size) == common::previousAreaCount)
         return Layout::previous;
     return std::nullopt;
 }
@@ -329,12 +342,12 @@ Json dumpFile(platform::File &file, const std::string &name, const FileKind &kin
                 layout = doorLayout.value_or(Layout::current);
             break;
         case Kind::users:
-            layout = recordFileLayout(file, bytes, kslift::UserRecordV1::size, common::UserRecord::size, doorLayout,
-                                      kslift::userFileLayout);
+            layout = recordFileLayout(file, bytes, common::UserRecordV1::size, common::UserRecord::size, doorLayout,
+                                      common::userFileLayout);
             break;
         case Kind::messages:
-            layout = recordFileLayout(file, bytes, kslift::MessageRecordV1::size, common::MessageRecord::size,
-                                      doorLayout, kslift::messageBaseLayout);
+            layout = recordFileLayout(file, bytes, common::MessageRecordV1::size, common::MessageRecord::size,
+                                      doorLayout, common::messageBaseLayout);
             break;
         case Kind::areaDates:
         case Kind::settings:

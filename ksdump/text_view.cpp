@@ -1,4 +1,4 @@
-#include "tools/ksdump/text_view.h"
+#include "ksdump/text_view.h"
 
 #include <algorithm>
 #include <sstream>

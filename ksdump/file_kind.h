@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/record_layouts.h"
+
 namespace ksdump {
 
 enum class Kind { areas, areaDates, settings, users, messages };
 
-enum class Layout { current, previous };
+using common::Layout;
 
 struct FileKind {
     Kind kind;

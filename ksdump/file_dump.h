@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ksdump/file_kind.h"
 #include "platform/directory.h"
-#include "tools/ksdump/file_kind.h"
 
 namespace ksdump {
 

@@ -1,4 +1,4 @@
-#include "tools/ksdump/door_dump.h"
+#include "ksdump/door_dump.h"
 
 #include "common/area_names.h"
 #include "platform/posix_read_only.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/ksdump/door_dump.h"
-#include "tools/ksdump/text_view.h"
+#include "ksdump/door_dump.h"
+#include "ksdump/text_view.h"
 
 namespace {
 
