@@ -26,7 +26,7 @@ field Depends | grep -q 'libc6' || { echo "Depends: $(field Depends)"; exit 1; }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/KSWEEP20 ./usr/bin/KSLIFT20 ./usr/bin/ksdump \
-    ./usr/share/man/man1/KSWEEP20.1 ./usr/share/man/man1/KSLIFT20.1 ./usr/share/man/man1/ksdump.1; do
+    ./usr/share/man/man1/KSWEEP20.1.gz ./usr/share/man/man1/KSLIFT20.1.gz ./usr/share/man/man1/ksdump.1.gz; do
     grep -qx -- "$path" <<<"$files" || {
         echo "missing from the package: $path"
         echo "$files"
@@ -37,3 +37,12 @@ done
 # The packaged program runs.
 dpkg-deb -x "$deb" "$out/root"
 "$out/root/usr/bin/ksdump" --version | grep -qx "ksdump (Kestle door tools) $version"
+
+# The pages as gzip -9n leaves them (no name, no time stamp, maximum
+# compression), with the project and version in their footer.
+for page in KSLIFT20 KSWEEP20 ksdump; do
+    compressed=$out/root/usr/share/man/man1/$page.1.gz
+    header=$(od -An -tx1 -N10 "$compressed" | tr -d ' \n')
+    [ "$header" = 1f8b08000000000002${header:18:2} ] || { echo "$page.1.gz: gzip header $header"; exit 1; }
+    zcat "$compressed" | grep -qx "\.Os kestle-tools $version" || { echo "$page.1: no .Os line"; exit 1; }
+done
