@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # cmake --install --strip, as the README gives it, into a temporary root:
 # the stripped programs, the compressed manual pages and the documents under
-# the prefix; and the manifest that removes them lists them all.
+# the prefix, the units in the system unit directory, naming the programs
+# where they were put; and the manifest that removes them lists them all.
 set -euo pipefail
 build=$1
+unit_dir=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "install_test: $*"; exit 1; }
@@ -11,7 +13,9 @@ fail() { echo "install_test: $*"; exit 1; }
 prefix=/usr/local
 DESTDIR=$root cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 cd "$root"
-expected="usr/local/bin/KSLIFT20
+expected="${unit_dir#/}/kestle-sweep@.service
+${unit_dir#/}/kestle-sweep@.timer
+usr/local/bin/KSLIFT20
 usr/local/bin/KSWEEP20
 usr/local/bin/ksdump
 usr/local/share/doc/kestle-tools/README
@@ -32,3 +36,6 @@ done
 "$root/usr/local/bin/ksdump" --version | grep -q '^ksdump '
 zcat usr/local/share/man/man1/KSWEEP20.1.gz | grep -q '^\.Dt KSWEEP20 1$' || fail "KSWEEP20.1.gz is not the page"
 
+# The service starts the KSWEEP20 of this prefix.
+grep -qx "ExecStart=$prefix/bin/KSWEEP20" "${unit_dir#/}/kestle-sweep@.service" ||
+    fail "service: $(grep ExecStart "${unit_dir#/}/kestle-sweep@.service")"

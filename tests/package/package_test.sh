@@ -30,7 +30,9 @@ field Description | head -n 1 | grep -qx "maintenance and upgrade tools for the 
 # everything else 0644, all root's.
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | LC_ALL=C sort)
-expected="./usr/bin/KSLIFT20
+expected="./lib/systemd/system/kestle-sweep@.service
+./lib/systemd/system/kestle-sweep@.timer
+./usr/bin/KSLIFT20
 ./usr/bin/KSWEEP20
 ./usr/bin/ksdump
 ./usr/share/doc/kestle-tools/README
@@ -67,6 +69,37 @@ head -n 1 usr/share/doc/kestle-tools/copyright |
     fail "copyright is not in the machine-readable format"
 # The sysops' README, not the developers'.
 ! grep -q 'scripts/' usr/share/doc/kestle-tools/README || fail "README names the developers' scripts"
+
+# dpkg installs it into an empty root and purges it again, leaving nothing.
+# Its scripts run outside that root (chrootless), with a systemctl that
+# records its calls first on PATH: they reload systemd only where it runs,
+# which for dpkg is where the root has /run/systemd/system.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$out/bin"
+    printf '#!/bin/sh\necho "$*" >>"$SYSTEMCTL_CALLS"\n' >"$out/bin/systemctl"
+    chmod +x "$out/bin/systemctl"
+    for systemd in absent running; do
+        target=$out/dpkg-$systemd
+        mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+        touch "$target/var/lib/dpkg/status"
+        [ "$systemd" = absent ] || mkdir -p "$target/run/systemd/system"
+        export SYSTEMCTL_CALLS=$out/systemctl-$systemd
+        dpkg_in() {
+            PATH=$out/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+                dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null "$@" \
+                >>"$out/dpkg.log" 2>&1 || { cat "$out/dpkg.log"; fail "dpkg $*"; }
+        }
+        dpkg_in -i "$deb"
+        [ -f "$target/lib/systemd/system/kestle-sweep@.service" ] || fail "dpkg did not install the service"
+        dpkg_in -P kestle-tools
+        left=$(find "$target" \( -path "$target/var" -o -path "$target/run" \) -prune -o ! -type d -print)
+        [ -z "$left" ] || fail $'the purge left:\n'"$left"
+        calls=$(cat "$SYSTEMCTL_CALLS" 2>/dev/null || true)
+        expected=
+        [ "$systemd" = absent ] || expected=$'daemon-reload\ndaemon-reload'
+        [ "$calls" = "$expected" ] || fail "with systemd $systemd, the scripts called systemctl: ${calls:-never}"
+    done
+fi
 
 if command -v lintian >/dev/null; then
     status=0
