@@ -21,6 +21,7 @@ usr/local/bin/ksdump
 usr/local/share/doc/kestle-tools/README
 usr/local/share/doc/kestle-tools/changelog.gz
 usr/local/share/doc/kestle-tools/copyright
+usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron
 usr/local/share/man/man1/KSLIFT20.1.gz
 usr/local/share/man/man1/KSWEEP20.1.gz
 usr/local/share/man/man1/ksdump.1.gz"
@@ -36,6 +37,8 @@ done
 "$root/usr/local/bin/ksdump" --version | grep -q '^ksdump '
 zcat usr/local/share/man/man1/KSWEEP20.1.gz | grep -q '^\.Dt KSWEEP20 1$' || fail "KSWEEP20.1.gz is not the page"
 
-# The service starts the KSWEEP20 of this prefix.
+# The service and the cron line start the KSWEEP20 of this prefix.
 grep -qx "ExecStart=$prefix/bin/KSWEEP20" "${unit_dir#/}/kestle-sweep@.service" ||
     fail "service: $(grep ExecStart "${unit_dir#/}/kestle-sweep@.service")"
+grep -q " $prefix/bin/KSWEEP20 >>sweep.txt" usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron ||
+    fail "cron example: $(grep -v '^#' usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron)"

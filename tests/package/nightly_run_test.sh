@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The package's timer and service, for a door directory that another
-# account owns: systemd-analyze verify accepts both, and the service's
-# command, carried out as the unit writes it (its Environment,
-# WorkingDirectory and ExecStart, %f replaced), runs a night as root. The
-# night runs on the shifted clock, and what it creates is the board's.
+# The package's two ways of running the night, for a door directory that
+# another account owns:
+# - the timer and service: systemd-analyze verify accepts both, and the
+#   service's command, carried out as the unit writes it (its Environment,
+#   WorkingDirectory and ExecStart, %f replaced), runs a night as root;
+# - the cron example's command, as cron's sh runs it for the board's
+#   account: a night where systemd does not run, nothing where it does.
+# Each night runs on the shifted clock, and what it creates is the board's.
 # Exits 77 (skipped) where there is neither systemd-analyze nor root.
 set -euo pipefail
 build=$1
@@ -16,15 +19,18 @@ fail() { echo "nightly_run_test: $*"; exit 1; }
     cat "$work/cpack.log"
     exit 1
 }
+# The board's account runs the packaged KSWEEP20 from here in the cron case.
+chmod 755 "$work"
 root=$work/root
 dpkg-deb -x "$work"/deb/*.deb "$root"
 service=$(find "$root" -path '*/systemd/system/kestle-sweep@.service')
 timer=$(find "$root" -path '*/systemd/system/kestle-sweep@.timer')
+cron=$root/usr/share/doc/kestle-tools/examples/kestle-sweep.cron
 [ -f "$service" ] && [ -f "$timer" ] || fail "the package holds no kestle-sweep@ units"
 
 board=65534
-# systemd passes no environment on, but a sanitized build's programs need
-# their options beside the preloaded library.
+# Neither systemd nor cron passes an environment on, but a sanitized
+# build's programs need their options beside the preloaded library.
 passed=(PATH=/usr/bin:/bin)
 for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -z "${!name:-}" ] || passed+=("$name=${!name}")
@@ -39,9 +45,9 @@ new_door() {
 }
 
 # The night that just ran in door $1, whose output is in $2, ran on the
-# shifted clock (the host's local time, as systemd sets no TZ): every area
-# freed is logged with that night's date in 1994 to 1999, and main2.dat
-# gives it to the areas it dated. Everything is the board's.
+# shifted clock (the host's local time, as neither systemd nor cron sets
+# TZ): every area freed is logged with that night's date in 1994 to 1999,
+# and main2.dat gives it to the areas it dated. Everything is the board's.
 check_night() {
     local door=$1 output=$2 night
     night=$(env -i date -d '-10227 days' +%m/%d/%y)
@@ -115,9 +121,27 @@ if [ "$(id -u)" -eq 0 ]; then
     [ "$status" -eq 0 ] || fail "the service's night ended with status $status: $(cat "$work/service.err")"
     [ ! -s "$work/service.err" ] || fail "the service's night warned: $(cat "$work/service.err")"
     check_night "$door" "$work/service.out"
+
+    # The cron line's command, for the board's account (its user field),
+    # with this door and the packaged KSWEEP20 in place of the example's.
+    line=$(grep -v -e '^#' -e '^$' "$cron")
+    [ "$(wc -l <<<"$line")" -eq 1 ] || fail "the cron example is not one line"
+    command=$(sed -E 's/^([^ ]+ +){6}//' <<<"$line")
+    grep -q '^test -d /run/systemd/system || ' <<<"$command" || fail "the cron line runs where systemd does: $line"
+    cron_door=$work/cron-door
+    new_door "$cron_door"
+    command=${command//"/srv/bbs/kestle"/"$cron_door"}
+    command=${command//"/usr/bin/KSWEEP20"/"$root/usr/bin/KSWEEP20"}
+    env -i "${passed[@]}" SHELL=/bin/sh setpriv --reuid=$board --regid=$board --clear-groups \
+        sh -c "$command" || fail "the cron line ended with status $?"
+    if [ -d /run/systemd/system ]; then
+        [ ! -e "$cron_door/sweep.txt" ] || fail "the cron line ran a night where systemd runs"
+    else
+        check_night "$cron_door" "$cron_door/sweep.txt"
+    fi
     checked="$checked ran"
 else
-    echo "not root; the night was not run"
+    echo "not root; the nights were not run"
 fi
 
 [ -n "$checked" ] || { echo "needs systemd-analyze or root"; exit 77; }

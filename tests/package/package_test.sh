@@ -38,6 +38,7 @@ expected="./lib/systemd/system/kestle-sweep@.service
 ./usr/share/doc/kestle-tools/README
 ./usr/share/doc/kestle-tools/changelog.gz
 ./usr/share/doc/kestle-tools/copyright
+./usr/share/doc/kestle-tools/examples/kestle-sweep.cron
 ./usr/share/man/man1/KSLIFT20.1.gz
 ./usr/share/man/man1/KSWEEP20.1.gz
 ./usr/share/man/man1/ksdump.1.gz"
