@@ -229,16 +229,18 @@ TEST(KsweepFailureReasons, AReadOnlyLogGivesTheSameExitAndReasonWithAndWithoutTh
 
         e2e::RunResult result;
         if (::geteuid() == 0) {
-            // Root writes any file: run as an ordinary user who owns the door.
+            // Root writes any file: run as an ordinary user who owns the door,
+            // from a copy that user can reach wherever the build lies.
+            e2e::TempDir programs;
+            const std::string program = e2e::copyRunnableByEveryone(programs, e2e::ksweepPath());
             ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
             for (const auto &name : dir.names())
                 ASSERT_EQ(::chown(dir.file(name).c_str(), 65534, 65534), 0);
             e2e::RunOptions options;
             options.fakeTime = "";
-            options.arguments = {"--reuid=65534",         "--regid=65534",
-                                 "--clear-groups",        "env",
-                                 "FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(),
-                                 e2e::ksweepPath()};
+            options.arguments = {"--reuid=65534", "--regid=65534",         "--clear-groups",
+                                 "env",           "FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(),
+                                 program};
             if (*argument)
                 options.arguments.push_back(argument);
             result = e2e::runIn(dir.path(), "/usr/bin/setpriv", options);

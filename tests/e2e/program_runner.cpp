@@ -125,6 +125,17 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
     return result;
 }
 
+std::string copyRunnableByEveryone(const TempDir &folder, const std::string &program)
+{
+    const fs::path copy = fs::path(folder.path()) / fs::path(program).filename();
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    const auto everyoneRuns = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(copy, everyoneRuns);
+    fs::permissions(folder.path(), everyoneRuns);
+    return copy.string();
+}
+
 std::string fakeTimeAssignments(const std::string &fakeTime)
 {
     return "TZ=UTC FAKETIME=" + shellQuote(fakeTime) + " LD_PRELOAD=" + shellQuote(faketimeLibrary()) +

@@ -37,6 +37,13 @@ struct RunResult {
 // Runs `program` with `directory` as its current directory, waits for it.
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options = {});
 
+// A copy of `program` in `folder` that every account may run, returned as
+// its path. A test that runs a program as another account needs one: the
+// build may lie under a directory only its owner can enter (a checkout in
+// /root), which that account cannot reach. The programs need nothing else
+// from the build folder, so the copy runs as the original does.
+std::string copyRunnableByEveryone(const TempDir &folder, const std::string &program);
+
 // The environment assignments that date a program with libfaketime, for
 // use in a shell command line (tmux).
 std::string fakeTimeAssignments(const std::string &fakeTime = "@1996-03-05 14:07:00 x10");

@@ -1,39 +1,112 @@
 #!/usr/bin/env bash
-# CPack builds the .deb once; its control fields and its file list are what
-# a sysop's dpkg will see.
+# CPack builds the .deb once, under a narrow umask as a packager's may be;
+# its control fields, its files and their modes are what a sysop's dpkg
+# will see, and lintian, where it is installed, finds no error or warning.
 set -euo pipefail
 build=$1
 version=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+fail() { echo "package_test: $*"; exit 1; }
 
-(cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >cpack.log 2>&1) || {
+(umask 077 && cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >cpack.log 2>&1) || {
     cat "$out/cpack.log"
     exit 1
 }
 deb=$(ls "$out"/*.deb)
-[ "$(basename "$deb")" = "kestle-tools_${version}_$(dpkg --print-architecture).deb" ] || {
-    echo "unexpected package name: $deb"
-    exit 1
-}
+[ "$(basename "$deb")" = "kestle-tools_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "unexpected package name: $deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kestle-tools ]
 [ "$(field Version)" = "$version" ]
-[ -n "$(field Maintainer)" ]
-field Description | grep -q 'Kestle V2.0'
-field Depends | grep -q 'libc6' || { echo "Depends: $(field Depends)"; exit 1; }
+[ "$(field Section)" = admin ] || fail "Section: $(field Section)"
+[ "$(field Recommends)" = faketime ] || fail "Recommends: $(field Recommends)"
+field Depends | grep -q 'libc6' || fail "Depends: $(field Depends)"
+field Description | head -n 1 | grep -qx "maintenance and upgrade tools for the Kestle V2.0 door's data files" ||
+    fail "Description: $(field Description)"
 
-files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/KSWEEP20 ./usr/bin/KSLIFT20 ./usr/bin/ksdump \
-    ./usr/share/man/man1/KSWEEP20.1 ./usr/share/man/man1/KSLIFT20.1 ./usr/share/man/man1/ksdump.1; do
-    grep -qx -- "$path" <<<"$files" || {
-        echo "missing from the package: $path"
-        echo "$files"
-        exit 1
-    }
-done
+# Every file, and the modes Debian wants: directories and programs 0755,
+# everything else 0644, all root's.
+listing=$(dpkg-deb -c "$deb")
+files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | LC_ALL=C sort)
+expected="./lib/systemd/system/kestle-sweep@.service
+./lib/systemd/system/kestle-sweep@.timer
+./usr/bin/KSLIFT20
+./usr/bin/KSWEEP20
+./usr/bin/ksdump
+./usr/share/doc/kestle-tools/README
+./usr/share/doc/kestle-tools/changelog.gz
+./usr/share/doc/kestle-tools/copyright
+./usr/share/doc/kestle-tools/examples/kestle-sweep.cron
+./usr/share/man/man1/KSLIFT20.1.gz
+./usr/share/man/man1/KSWEEP20.1.gz
+./usr/share/man/man1/ksdump.1.gz"
+[ "$files" = "$expected" ] || fail $'the package holds:\n'"$files"
+odd=$(awk '!(($1 == "drwxr-xr-x") || ($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin\//) ||
+             ($1 == "-rw-r--r--" && $NF !~ /^\.\/usr\/bin\//)) || $2 != "root/root"' <<<"$listing")
+[ -z "$odd" ] || fail $'modes or owners:\n'"$odd"
 
-# The packaged program runs.
 dpkg-deb -x "$deb" "$out/root"
+cd "$out/root"
+for program in KSLIFT20 KSWEEP20 ksdump; do
+    ! readelf -S "usr/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
+done
 "$out/root/usr/bin/ksdump" --version | grep -qx "ksdump (Kestle door tools) $version"
+
+# Compressed as gzip -9n does it: no name, no time stamp, maximum compression.
+for compressed in usr/share/man/man1/*.gz usr/share/doc/kestle-tools/changelog.gz; do
+    header=$(od -An -tx1 -N10 "$compressed" | tr -d ' \n')
+    [ "$header" = 1f8b08000000000002${header:18:2} ] || fail "$compressed: gzip header $header"
+done
+for page in KSLIFT20 KSWEEP20 ksdump; do
+    zcat "usr/share/man/man1/$page.1.gz" | grep -qx "\.Os kestle-tools $version" || fail "$page.1: no .Os line"
+done
+zcat usr/share/doc/kestle-tools/changelog.gz >"$out/changelog"
+[ "$(dpkg-parsechangelog -l "$out/changelog" -S Version)" = "$version" ] ||
+    fail "the changelog's last entry is not $version"
+head -n 1 usr/share/doc/kestle-tools/copyright |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+# The sysops' README, not the developers'.
+! grep -q 'scripts/' usr/share/doc/kestle-tools/README || fail "README names the developers' scripts"
+
+# dpkg installs it into an empty root and purges it again, leaving nothing.
+# Its scripts run outside that root (chrootless), with a systemctl that
+# records its calls first on PATH: they reload systemd only where it runs,
+# which for dpkg is where the root has /run/systemd/system.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$out/bin"
+    printf '#!/bin/sh\necho "$*" >>"$SYSTEMCTL_CALLS"\n' >"$out/bin/systemctl"
+    chmod +x "$out/bin/systemctl"
+    for systemd in absent running; do
+        target=$out/dpkg-$systemd
+        mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
+        touch "$target/var/lib/dpkg/status"
+        [ "$systemd" = absent ] || mkdir -p "$target/run/systemd/system"
+        export SYSTEMCTL_CALLS=$out/systemctl-$systemd
+        dpkg_in() {
+            PATH=$out/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+                dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null "$@" \
+                >>"$out/dpkg.log" 2>&1 || { cat "$out/dpkg.log"; fail "dpkg $*"; }
+        }
+        dpkg_in -i "$deb"
+        [ -f "$target/lib/systemd/system/kestle-sweep@.service" ] || fail "dpkg did not install the service"
+        dpkg_in -P kestle-tools
+        left=$(find "$target" \( -path "$target/var" -o -path "$target/run" \) -prune -o ! -type d -print)
+        [ -z "$left" ] || fail $'the purge left:\n'"$left"
+        calls=$(cat "$SYSTEMCTL_CALLS" 2>/dev/null || true)
+        expected=
+        [ "$systemd" = absent ] || expected=$'daemon-reload\ndaemon-reload'
+        [ "$calls" = "$expected" ] || fail "with systemd $systemd, the scripts called systemctl: ${calls:-never}"
+    done
+fi
+
+if command -v lintian >/dev/null; then
+    status=0
+    lintian --display-info --pedantic --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 || status=$?
+    grep -v '^running with root privileges' "$out/lintian.log" || true
+    [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+else
+    echo "lintian is not installed; the package was not checked with it"
+fi

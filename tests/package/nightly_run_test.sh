@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The package's two ways of running the night, for a door directory that
+# another account owns:
+# - the timer and service: systemd-analyze verify accepts both, and the
+#   service's command, carried out as the unit writes it (its Environment,
+#   WorkingDirectory and ExecStart, %f replaced), runs a night as root;
+# - the cron example's command, as cron's sh runs it for the board's
+#   account: a night where systemd does not run, nothing where it does.
+# Each night runs on the shifted clock, and what it creates is the board's.
+# Exits 77 (skipped) where there is neither systemd-analyze nor root.
+set -euo pipefail
+build=$1
+make_door=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "nightly_run_test: $*"; exit 1; }
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >cpack.log 2>&1) || {
+    cat "$work/cpack.log"
+    exit 1
+}
+# The board's account runs the packaged KSWEEP20 from here in the cron case.
+chmod 755 "$work"
+root=$work/root
+dpkg-deb -x "$work"/deb/*.deb "$root"
+service=$(find "$root" -path '*/systemd/system/kestle-sweep@.service')
+timer=$(find "$root" -path '*/systemd/system/kestle-sweep@.timer')
+cron=$root/usr/share/doc/kestle-tools/examples/kestle-sweep.cron
+[ -f "$service" ] && [ -f "$timer" ] || fail "the package holds no kestle-sweep@ units"
+
+board=65534
+# Neither systemd nor cron passes an environment on, but a sanitized
+# build's programs need their options beside the preloaded library.
+passed=(PATH=/usr/bin:/bin)
+for name in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || passed+=("$name=${!name}")
+done
+
+# A sample door of the board's, without the files a night creates.
+new_door() {
+    mkdir "$1"
+    "$make_door" sample "$1" >/dev/null
+    rm -f "$1/main2.dat" "$1/maint.dat" "$1/log.txt"
+    chown -R "$board:$board" "$1"
+}
+
+# The night that just ran in door $1, whose output is in $2, ran on the
+# shifted clock (the host's local time, as neither systemd nor cron sets
+# TZ): every area freed is logged with that night's date in 1994 to 1999,
+# and main2.dat gives it to the areas it dated. Everything is the board's.
+check_night() {
+    local door=$1 output=$2 night
+    night=$(env -i date -d '-10227 days' +%m/%d/%y)
+    case ${night:6:2} in 94 | 95 | 96 | 97 | 98 | 99) ;; *) fail "the shift lands on $night" ;; esac
+    grep -q '^Done\.\.\.$' "$output" || fail "the night did not finish: $(cat "$output")"
+    [ -s "$door/log.txt" ] || fail "the night freed nothing"
+    # Just after midnight the night may have had yesterday's date.
+    local earlier
+    earlier=$(env -i date -d '-10227 days -1 hour' +%m/%d/%y)
+    if grep -v -e " removed on $night " -e " removed on $earlier " "$door/log.txt"; then
+        fail "log.txt has lines not dated $night"
+    fi
+    grep -aq -e "${night//\//}" -e "${earlier//\//}" "$door/main2.dat" || fail "main2.dat is not dated $night"
+    local strays
+    strays=$(find "$door" \( ! -user "$board" -o ! -group "$board" \) -printf '%u:%g %P\n')
+    [ -z "$strays" ] || fail $'files the board does not own:\n'"$strays"
+}
+
+door=$work/door
+new_door "$door"
+if command -v systemd-escape >/dev/null; then
+    instance=$(systemd-escape --path "$door")
+    [ "$(systemd-escape --unescape --path "$instance")" = "$door" ] || fail "$door does not come back from $instance"
+else
+    instance=${door#/}
+    instance=${instance//\//-}
+fi
+checked=
+
+if command -v systemd-analyze >/dev/null; then
+    # The units under the instance's name, as systemctl enable would load
+    # them. verify wants ExecStart's program to exist; until the package is
+    # installed, that is the packaged one in the extracted tree, so only this
+    # copy names it there. Documentation= is looked up with man, among the
+    # packaged pages.
+    mkdir "$work/units"
+    sed "s|^ExecStart=/usr/bin/KSWEEP20$|ExecStart=$root/usr/bin/KSWEEP20|" "$service" \
+        >"$work/units/kestle-sweep@$instance.service"
+    cp "$timer" "$work/units/kestle-sweep@$instance.timer"
+    grep -q "^ExecStart=$root/" "$work/units/kestle-sweep@$instance.service" ||
+        fail "the service does not start /usr/bin/KSWEEP20"
+    man=yes
+    command -v man >/dev/null || man=no
+    status=0
+    verified=$(cd "$work/units" && MANPATH=$root/usr/share/man systemd-analyze verify --man=$man \
+        "kestle-sweep@$instance.service" "kestle-sweep@$instance.timer" 2>&1) || status=$?
+    [ "$status" -eq 0 ] && [ -z "$verified" ] || fail "systemd-analyze verify (status $status): $verified"
+    checked=verified
+else
+    echo "systemd-analyze is not installed; the units were not verified"
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    # The service's lines, %f its directory. The units set each assignment
+    # and argument without quotes, which is all this reads.
+    unit=$(sed "s|%f|$door|g" "$service")
+    ! grep -E '^(Environment|WorkingDirectory|ExecStart)=.*["'\'']' <<<"$unit" || fail "quoted values in the service"
+    environment=()
+    while read -r line; do
+        read -ra assignments <<<"${line#Environment=}"
+        environment+=("${assignments[@]}")
+    done < <(grep '^Environment=' <<<"$unit")
+    directory=$(grep '^WorkingDirectory=' <<<"$unit" | cut -d= -f2-)
+    read -ra command <<<"$(grep '^ExecStart=' <<<"$unit" | cut -d= -f2-)"
+    [ "$directory" = "$door" ] || fail "WorkingDirectory is $directory"
+    # The packaged KSWEEP20 in place of the installed one.
+    command[0]=$root${command[0]}
+    status=0
+    (cd "$directory" && env -i "${passed[@]}" "${environment[@]}" "${command[@]}") \
+        >"$work/service.out" 2>"$work/service.err" || status=$?
+    [ "$status" -eq 0 ] || fail "the service's night ended with status $status: $(cat "$work/service.err")"
+    [ ! -s "$work/service.err" ] || fail "the service's night warned: $(cat "$work/service.err")"
+    check_night "$door" "$work/service.out"
+
+    # The cron line's command, for the board's account (its user field),
+    # with this door and the packaged KSWEEP20 in place of the example's.
+    line=$(grep -v -e '^#' -e '^$' "$cron")
+    [ "$(wc -l <<<"$line")" -eq 1 ] || fail "the cron example is not one line"
+    command=$(sed -E 's/^([^ ]+ +){6}//' <<<"$line")
+    grep -q '^test -d /run/systemd/system || ' <<<"$command" || fail "the cron line runs where systemd does: $line"
+    cron_door=$work/cron-door
+    new_door "$cron_door"
+    command=${command//"/srv/bbs/kestle"/"$cron_door"}
+    command=${command//"/usr/bin/KSWEEP20"/"$root/usr/bin/KSWEEP20"}
+    env -i "${passed[@]}" SHELL=/bin/sh setpriv --reuid=$board --regid=$board --clear-groups \
+        sh -c "$command" || fail "the cron line ended with status $?"
+    if [ -d /run/systemd/system ]; then
+        [ ! -e "$cron_door/sweep.txt" ] || fail "the cron line ran a night where systemd runs"
+    else
+        check_night "$cron_door" "$cron_door/sweep.txt"
+    fi
+    checked="$checked ran"
+else
+    echo "not root; the nights were not run"
+fi
+
+[ -n "$checked" ] || { echo "needs systemd-analyze or root"; exit 77; }
