@@ -47,7 +47,6 @@ public:
     CountedText(const std::string &text) { assign(text); }
 
     void assign(std::string_view text) { text_.assign(text.substr(0, std::min(text.size(), N))); }
-    void append(std::string_view text) { assign(text_ + std::string(text)); }
 
     const std::string &str() const { return text_; }
     std::string_view view() const { return text_; }

@@ -4,9 +4,9 @@
 
 #include "common/area_names.h"
 #include "common/directory_hold.h"
-#include "common/program_end.h"
 #include "common/layout_check.h"
 #include "common/previous_records.h"
+#include "common/program_end.h"
 #include "common/record_io.h"
 #include "common/records.h"
 #include "kslift/program_name.h"

@@ -55,7 +55,7 @@ std::int64_t sizeOrEnd(platform::File &file)
 
 } // namespace
 
-common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalReason reason, std::int16_t number,
+common::MessageRecord areaNotice(std::string_view owner, RemovalReason reason, std::int16_t number,
                                  const std::string &stamp)
 {
     // Fixed by the door: every text byte for byte, "maxmium", "kestle" and
@@ -69,10 +69,10 @@ common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalRe
     lines[0] = "@X8DThis Area Is Now Available!";
     lines[1] = "@X0F  ";
     if (reason == RemovalReason::maximumAge) {
-        lines[2] = owner.str() + "@X0A has had this Kestle for the maxmium";
+        lines[2] = std::string(owner) + "@X0A has had this Kestle for the maxmium";
         lines[3] = "trial period.  You may now take over this Area!";
     } else {
-        lines[2] = owner.str() + "@X0A has forfeited this kestle due to lack";
+        lines[2] = std::string(owner) + "@X0A has forfeited this kestle due to lack";
         lines[3] = "of support!  You may take over by becoming the new kestle-SysOp!!";
     }
     lines[4] = "\x1B";
@@ -139,7 +139,8 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     journal.areaBefore = areaRecordOf(row);
     plan.freed = row;
     plan.freed.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
-    journal.notice = areaNotice(row.owner, reason, plan.freed.msgCounter, common::stampText(host.clock.now())).encode();
+    journal.notice =
+        areaNotice(row.owner.view(), reason, plan.freed.msgCounter, common::stampText(host.clock.now())).encode();
     plan.freed.owner = noOwner;
     plan.freed.name = abandonedName;
     journal.areaAfter = areaRecordOf(plan.freed);

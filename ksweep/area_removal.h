@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/records.h"
 #include "ksweep/area_report.h"
@@ -18,7 +19,7 @@ namespace ksweep {
 void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason);
 
 // The notice a removal posts, numbered `number` and stamped `stamp`.
-common::MessageRecord areaNotice(const common::CountedText<30> &owner, RemovalReason reason, std::int16_t number,
+common::MessageRecord areaNotice(std::string_view owner, RemovalReason reason, std::int16_t number,
                                  const std::string &stamp);
 
 } // namespace ksweep

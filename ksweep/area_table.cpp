@@ -99,7 +99,7 @@ void loadSettings(platform::Host &host, common::MaintSettings &settings)
     settingsFile.rollBack(); // only read
 }
 
-void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTable &table)
+void loadDates(platform::Host &host, std::string_view today, AreaTable &table)
 {
     const HeldWhileMade critical(host, datesName);
     common::DoorFileUpdate dates(host.files, datesName);
@@ -124,8 +124,7 @@ void loadDates(platform::Host &host, const common::CountedText<6> &today, AreaTa
 
 } // namespace
 
-void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, AreaTable &table,
-                   common::MaintSettings &settings)
+void loadAreaTable(platform::Host &host, std::string_view today, AreaTable &table, common::MaintSettings &settings)
 {
     loadAreas(host, table);
     loadSettings(host, settings);

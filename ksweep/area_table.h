@@ -4,21 +4,27 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/area_names.h"
 #include "common/counted_text.h"
+#include "common/record_layouts.h"
 #include "common/records.h"
 #include "platform/host.h"
 
 namespace ksweep {
 
+// The table's name column holds more than main.dat's field: the door's
+// own column width, of which writing back stores what the field holds.
+inline constexpr std::size_t areaNameColumn = 36;
+
 // The in-memory image of main.dat and main2.dat, one row per area; the
 // protection flags live in the MaintSettings record beside it.
 struct AreaRow {
-    common::CountedText<30> owner;
-    common::CountedText<36> name; // written back as its first 32 characters
+    common::CountedText<common::areaLayout.owner.capacity> owner;
+    common::CountedText<areaNameColumn> name;
     std::int16_t msgCounter = 0;
-    common::CountedText<6> created;
+    common::CountedText<common::areaDateLayout.created.capacity> created;
 
     bool isOffline() const;
     bool isAbandoned() const;
@@ -62,8 +68,7 @@ inline bool AreaRow::isHeld() const
 // Reads main.dat, maint.dat and main2.dat, creating the last two when they
 // do not exist. Ends the program with status 1 when one of them can be
 // neither opened nor created, or a read or write fails.
-void loadAreaTable(platform::Host &host, const common::CountedText<6> &today, AreaTable &table,
-                   common::MaintSettings &settings);
+void loadAreaTable(platform::Host &host, std::string_view today, AreaTable &table, common::MaintSettings &settings);
 
 // Writes row `area` as record area-1 of the existing main.dat; the other
 // records are not touched. Status 1 when that does not reach the file.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/record_layouts.h"
 #include "common/records.h"
 
 namespace ksweep {
@@ -14,16 +15,6 @@ namespace {
 constexpr std::size_t recordSize = common::UserRecord::size;
 // About 64 KiB a read: few calls, a buffer that stays in the cache.
 constexpr std::int64_t recordsPerBlock = 624;
-
-// Where the two texts lie in a UserRecord.
-constexpr std::size_t displayNameAt = common::userLayout.displayName.offset;
-constexpr std::size_t lastCallAt = common::userLayout.lastCall.offset;
-
-// A CountedText's length as its decoder reads it.
-std::size_t lengthAt(const char *record, std::size_t at, std::size_t capacity)
-{
-    return std::min<std::size_t>(static_cast<unsigned char>(record[at]), capacity);
-}
 
 // The owners by the length of their names, so that a record is compared
 // only with the owners whose names are as long as its own.
@@ -38,10 +29,9 @@ public:
     // The owner whose name the record carries, or owners.size().
     std::size_t matching(const char *record) const
     {
-        const std::size_t length = lengthAt(record, displayNameAt, OwnerName::capacity);
-        const char *name = record + displayNameAt + 1;
-        for (const std::size_t i : byLength_[length])
-            if (std::memcmp(owners_[i].view().data(), name, length) == 0)
+        const std::string_view name = common::textAt(record, common::userLayout.displayName);
+        for (const std::size_t i : byLength_[name.size()])
+            if (std::memcmp(owners_[i].view().data(), name.data(), name.size()) == 0)
                 return i;
         return owners_.size();
     }
@@ -75,7 +65,7 @@ std::optional<std::vector<OwnerCall>> scanOwnerCalls(platform::File &users, std:
             if (owner == owners.size())
                 continue;
             calls[owner].found = true;
-            calls[owner].lastCall.assign(record + lastCallAt + 1, lengthAt(record, lastCallAt, 6));
+            calls[owner].lastCall.assign(common::textAt(record, common::userLayout.lastCall));
         }
     }
     return calls;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/counted_text.h"
+#include "common/record_layouts.h"
 #include "platform/directory.h"
 
 namespace ksweep {
@@ -17,7 +18,7 @@ struct OwnerCall {
     std::string lastCall;
 };
 
-using OwnerName = common::CountedText<30>;
+using OwnerName = common::CountedText<common::userLayout.displayName.capacity>;
 
 // Reads records 0 to lastUserIndex of `users` in large blocks and gives,
 // for each of `owners` (no two alike), what the owner check of that owner

@@ -5,6 +5,7 @@
 #include "common/area_names.h"
 #include "common/colours.h"
 #include "common/door_version.h"
+#include "common/record_layouts.h"
 
 namespace ksweep {
 
@@ -64,8 +65,9 @@ void showSettings(platform::Console &console, const AreaTable &table, const comm
         const AreaRow &row = table.row(area);
         if (!row.isListed())
             continue;
-        std::string name(row.name.view().substr(0, 32));
-        name.resize(32, ' ');
+        // As main.dat holds it: cut, and filled with blanks, to its field.
+        std::string name(row.name.view().substr(0, common::areaLayout.name.capacity));
+        name.resize(common::areaLayout.name.capacity, ' ');
         console.setColour(colour::lightBlue);
         console.write(name);
         console.setColour(colour::lightRed);

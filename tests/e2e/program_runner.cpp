@@ -53,7 +53,6 @@ std::string shellQuote(const std::string &text)
     return out + "'";
 }
 
-// --- Sanitized builds ---
 // What a program built with AddressSanitizer needs beside libfaketime: the
 // preloaded library comes before the sanitizer's runtime, and the
 // allocator's first use of a size class must not read the clock, since
@@ -67,7 +66,6 @@ std::string sanitizerOptions()
         options += ":";
     return options + "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
 }
-// --- end sanitized builds ---
 
 } // namespace
 
