@@ -1,51 +1,44 @@
 #include "common/preview_directory.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <utility>
 
+#include "common/written_ranges.h"
 #include "platform/letter_case.h"
 
 namespace common {
 
 using platform::lowered;
 
-namespace {
+struct PreviewDirectory::Shadow {
+    bool present = false;
+    // As a listing shows the name: spelled as found, or as made.
+    std::string spelled;
+    platform::Entry::Kind kind = platform::Entry::Kind::regular;
+    // The name that finds the real file read through; empty when every
+    // byte is the preview's own.
+    std::string source;
+    // What the run wrote over `source`; none while its bytes are the real
+    // file's as they stand.
+    std::optional<WrittenRanges> written;
+};
 
-// The whole of an open real file; false on a read error.
-bool readWhole(platform::File &file, std::string &out)
-{
-    const std::int64_t size = file.size();
-    if (size < 0)
-        return false;
-    out.assign(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const std::int64_t n = file.readAt(static_cast<std::int64_t>(got), out.data() + got, out.size() - got);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return true;
-}
-
-// A file of the preview: the real file's bytes until the first write,
-// then a copy in memory that every later handle of the file shares.
+// A file of the preview: the real file's bytes, read through, with what
+// the run wrote over them; every handle of one file shares its Shadow.
 class PreviewFile : public platform::File {
 public:
-    PreviewFile(std::string name, std::shared_ptr<PreviewDirectory::Shadow> shadow,
+    using Shadow = PreviewDirectory::Shadow;
+
+    PreviewFile(PreviewDirectory &directory, std::string name, std::shared_ptr<Shadow> shadow,
                 std::unique_ptr<platform::File> real)
-        : File(std::move(name)), shadow_(std::move(shadow)), real_(std::move(real))
+        : File(std::move(name)), directory_(directory), shadow_(std::move(shadow)), real_(std::move(real))
     {
     }
 
     std::int64_t size() override
     {
-        if (shadow_->data)
-            return static_cast<std::int64_t>(shadow_->data->size());
+        if (shadow_->written)
+            return shadow_->written->size();
         if (!real_)
             return 0;
         const std::int64_t size = real_->size();
@@ -56,62 +49,58 @@ public:
 
     std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
     {
-        if (!shadow_->data) {
-            if (!real_)
-                return 0;
-            const std::int64_t got = real_->readAt(offset, buffer, length);
-            if (got < 0)
-                failedAsReal();
-            return got;
-        }
-        const std::string &data = *shadow_->data;
         if (offset < 0) {
             failed("read", EINVAL);
             return -1;
         }
-        if (static_cast<std::size_t>(offset) >= data.size())
-            return 0;
-        const std::size_t n = std::min(length, data.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, data.data() + offset, n);
-        return static_cast<std::int64_t>(n);
+        std::int64_t got = 0;
+        if (!shadow_->written)
+            got = real_ ? real_->readAt(offset, buffer, length) : 0;
+        else
+            got = shadow_->written->read(offset, buffer, length, [&](std::int64_t at, char *into, std::size_t n) {
+                return real_ ? real_->readAt(at, into, n) : std::int64_t{0};
+            });
+        if (got < 0)
+            failedAsReal();
+        return got;
     }
 
     bool writeAt(std::int64_t offset, std::string_view bytes) override
     {
         if (offset < 0)
             return failed("write", EINVAL);
-        if (!copied())
+        if (!startWritten())
             return false;
-        std::string &data = *shadow_->data;
-        const std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
-        if (data.size() < end)
-            data.resize(end, '\0');
-        std::memcpy(data.data() + offset, bytes.data(), bytes.size());
-        shadow_->written = true;
+        shadow_->written->write(offset, bytes);
+        directory_.noteWritten(*shadow_);
         return true;
     }
 
-    bool append(std::string_view bytes) override { return writeAt(size(), bytes); }
+    bool append(std::string_view bytes) override
+    {
+        const std::int64_t end = size();
+        return end >= 0 && writeAt(end, bytes);
+    }
 
     bool truncate(std::int64_t size) override
     {
         if (size < 0)
             return failed("write", EINVAL);
-        if (!copied())
+        if (!startWritten())
             return false;
-        shadow_->data->resize(static_cast<std::size_t>(size), '\0');
-        shadow_->written = true;
+        shadow_->written->truncate(size);
+        directory_.noteWritten(*shadow_);
         return true;
     }
 
     bool sync() override { return true; }
     bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
 
-    // The real file's while its bytes are the preview's; a copy changed in
+    // The real file's while its bytes are the preview's; a file changed in
     // memory has none, so nothing read from it is reused.
     std::optional<platform::FileIdentity> identity() override
     {
-        if (shadow_->data || !real_)
+        if (shadow_->written || !real_)
             return std::nullopt;
         return real_->identity();
     }
@@ -126,35 +115,76 @@ public:
 private:
     void failedAsReal() { failed(real_->failure().operation.c_str(), real_->failure().error); }
 
-    // The first change takes a copy of the real file's bytes.
-    bool copied()
+    // The first change starts the ranges over the file as it is now.
+    bool startWritten()
     {
-        if (shadow_->data)
+        if (shadow_->written)
             return true;
-        auto copy = std::make_shared<std::string>();
-        if (real_ && !readWhole(*real_, *copy)) {
+        std::int64_t size = 0;
+        if (real_ && (size = real_->size()) < 0) {
             failedAsReal();
             return false;
         }
-        shadow_->data = std::move(copy);
+        shadow_->written.emplace(size);
         return true;
     }
 
-    std::shared_ptr<PreviewDirectory::Shadow> shadow_;
+    PreviewDirectory &directory_;
+    std::shared_ptr<Shadow> shadow_;
     std::unique_ptr<platform::File> real_;
 };
 
-} // namespace
-
-std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::shadowOf(const std::string &key)
+PreviewDirectory::PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe) : real_(real), probe_(probe)
 {
-    auto &shadow = shadows_[key];
-    if (!shadow) {
-        shadow = std::make_shared<Shadow>();
-        shadow->inReal = real_.exists(key);
-        shadow->present = shadow->inReal;
+}
+
+PreviewDirectory::~PreviewDirectory() = default;
+
+namespace {
+
+std::shared_ptr<PreviewDirectory::Shadow> shadowOfEntry(const std::string &key,
+                                                        const std::optional<platform::Entry> &entry)
+{
+    auto shadow = std::make_shared<PreviewDirectory::Shadow>();
+    if (entry) {
+        shadow->present = true;
+        shadow->spelled = entry->name;
+        shadow->kind = entry->kind;
+        shadow->source = key;
     }
     return shadow;
+}
+
+} // namespace
+
+std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::shadowOf(std::string_view name)
+{
+    const std::string key = lowered(name);
+    auto &shadow = shadows_[key];
+    if (!shadow) {
+        const auto entry = probe_.entriesOf({key}).at(0);
+        list_.before(key, entry);
+        shadow = shadowOfEntry(key, entry);
+    }
+    return shadow;
+}
+
+std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::madeFromNothing(std::string_view name)
+{
+    auto shadow = std::make_shared<Shadow>();
+    shadow->present = true;
+    shadow->spelled = lowered(name);
+    shadow->written.emplace(0);
+    return shadow;
+}
+
+void PreviewDirectory::noteWritten(const Shadow &shadow)
+{
+    for (const auto &[key, current] : shadows_)
+        if (current.get() == &shadow) {
+            list_.written(key);
+            return;
+        }
 }
 
 platform::Opened PreviewDirectory::open(std::string_view name, Creation creation, Writes writes)
@@ -172,32 +202,32 @@ platform::Opened PreviewDirectory::open(std::string_view name, Creation creation
 
 platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
 {
-    const std::string key = lowered(name);
-    auto shadow = shadowOf(key);
+    auto shadow = shadowOf(name);
     if (!shadow->present)
         return {nullptr, {"open", std::string(name), ENOENT}};
-    if (!shadow->inReal || shadow->data) {
-        if (!shadow->data)
-            shadow->data = std::make_shared<std::string>();
-        return {std::make_unique<PreviewFile>(std::string(name), shadow, nullptr), {}};
+    std::unique_ptr<platform::File> real;
+    if (!shadow->source.empty()) {
+        // Opened for reading and writing, as the real run opens it: a file
+        // it could not open, this one cannot either.
+        const bool moved = shadow->source != lowered(name);
+        platform::Opened found = real_.open(moved ? std::string_view(shadow->source) : name, Creation::none, writes);
+        if (!found) {
+            found.failure.name = std::string(name);
+            return found;
+        }
+        real = std::move(found.file);
     }
-    // Opened for reading and writing, as the real run opens it: a file
-    // it could not open, this one cannot either.
-    platform::Opened real = real_.open(name, Creation::none, writes);
-    if (!real)
-        return real;
-    return {std::make_unique<PreviewFile>(std::string(name), shadow, std::move(real.file)), {}};
+    return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(shadow), std::move(real)), {}};
 }
 
 platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
 {
-    const std::string key = lowered(name);
-    auto shadow = shadowOf(key);
+    const auto shadow = shadowOf(name);
     if (shadow->present && !truncate)
         return {nullptr, {"create", std::string(name), EEXIST}};
     if (shadow->present) {
-        // Truncating an existing file needs the right to write it.
-        if (shadow->inReal && !shadow->data) {
+        // Truncating a real file needs the right to write it.
+        if (!shadow->source.empty()) {
             platform::Opened real = real_.open(name, Creation::none);
             if (!real)
                 return real;
@@ -206,16 +236,18 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
     } else if (!probe_.couldChange(name)) {
         return {nullptr, {"create", std::string(name), errno}};
     }
-    shadow->present = true;
-    shadow->written = true;
-    shadow->data = std::make_shared<std::string>();
-    return {std::make_unique<PreviewFile>(std::string(name), shadow, nullptr), {}};
+    const std::string key = lowered(name);
+    auto made = madeFromNothing(name);
+    if (shadow->present)
+        made->spelled = shadow->spelled;
+    shadows_[key] = made;
+    list_.written(key);
+    return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(made), nullptr), {}};
 }
 
 bool PreviewDirectory::exists(std::string_view name)
 {
-    const std::string key = lowered(name);
-    const auto found = shadows_.find(key);
+    const auto found = shadows_.find(lowered(name));
     if (found != shadows_.end())
         return found->second->present;
     return real_.exists(name);
@@ -223,55 +255,86 @@ bool PreviewDirectory::exists(std::string_view name)
 
 bool PreviewDirectory::remove(std::string_view name)
 {
-    if (!exists(name)) {
+    const auto shadow = shadowOf(name);
+    if (!shadow->present) {
         errno = ENOENT;
+        return false;
+    }
+    if (shadow->kind == platform::Entry::Kind::directory) {
+        list_.passedOver(name);
+        errno = EISDIR;
         return false;
     }
     if (!probe_.couldChange(name))
         return false;
-    auto shadow = shadowOf(lowered(name));
-    shadow->present = false;
-    shadow->written = false;
-    shadow->data.reset();
+    // A file still open keeps its bytes, as an unlinked one does.
+    shadows_[lowered(name)] = std::make_shared<Shadow>();
+    list_.removed(name);
     return true;
 }
 
-bool PreviewDirectory::contentOf(const std::string &key, std::string_view name, std::string &out)
+void PreviewDirectory::removeEach(const std::vector<std::string> &names)
 {
-    auto shadow = shadowOf(key);
-    if (shadow->data) {
-        out = *shadow->data;
-        return true;
+    std::vector<std::string> unmet;
+    for (const std::string &name : names)
+        if (!shadows_.count(lowered(name)))
+            unmet.push_back(lowered(name));
+    const auto entries = probe_.entriesOf(unmet);
+    // A name that finds nothing is met no further: removing it does nothing.
+    for (std::size_t i = 0; i < unmet.size(); ++i)
+        if (entries[i] && !shadows_.count(unmet[i])) {
+            list_.before(unmet[i], entries[i]);
+            shadows_[unmet[i]] = shadowOfEntry(unmet[i], entries[i]);
+        }
+    for (const std::string &name : names) {
+        const auto found = shadows_.find(lowered(name));
+        if (found != shadows_.end() && found->second->present)
+            remove(name);
     }
-    platform::Opened real = real_.open(name, Creation::none);
-    if (!real)
-        return false;
-    const bool ok = readWhole(*real, out);
-    real->close();
-    return ok;
+}
+
+std::vector<std::optional<platform::Entry>> PreviewDirectory::entriesOf(const std::vector<std::string> &names)
+{
+    std::vector<std::optional<platform::Entry>> out(names.size());
+    std::vector<std::size_t> unmet;
+    std::vector<std::string> unmetNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto found = shadows_.find(lowered(names[i]));
+        if (found == shadows_.end()) {
+            unmet.push_back(i);
+            unmetNames.push_back(names[i]);
+        } else if (found->second->present) {
+            out[i] = platform::Entry{found->second->spelled, found->second->kind};
+        }
+    }
+    const auto real = probe_.entriesOf(unmetNames);
+    for (std::size_t j = 0; j < unmet.size(); ++j)
+        out[unmet[j]] = real[j];
+    return out;
 }
 
 std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view from, std::string_view to)
 {
-    const std::string fromKey = lowered(from);
-    const std::string toKey = lowered(to);
-    if (!exists(from))
+    const auto source = shadowOf(from);
+    if (!source->present)
         return platform::FileFailure{"rename", std::string(from), ENOENT};
     if (!probe_.couldChange(from))
         return platform::FileFailure{"rename", std::string(from), errno};
-    std::string bytes;
-    if (!contentOf(fromKey, from, bytes))
-        return platform::FileFailure{"rename", std::string(from), EIO};
+    const std::string fromKey = lowered(from);
+    const std::string toKey = lowered(to);
     if (fromKey == toKey)
         return std::nullopt;
-    auto target = shadowOf(toKey);
-    target->present = true;
-    target->written = true;
-    target->data = std::make_shared<std::string>(std::move(bytes));
-    auto source = shadowOf(fromKey);
-    source->present = false;
-    source->written = false;
-    source->data.reset();
+    const auto target = shadowOf(to);
+    using Kind = platform::Entry::Kind;
+    // rename(2) puts neither a file over a directory nor a directory over a file.
+    if (source->kind == Kind::directory || (target->present && target->kind == Kind::directory))
+        return platform::FileFailure{"rename", std::string(from), source->kind == Kind::directory ? ENOTDIR : EISDIR};
+    // The file itself moves, bytes read through and written alike.
+    source->spelled = target->present ? target->spelled : toKey;
+    shadows_[toKey] = source;
+    shadows_[fromKey] = std::make_shared<Shadow>();
+    list_.written(toKey);
+    list_.removed(fromKey);
     return std::nullopt;
 }
 
@@ -283,20 +346,6 @@ std::optional<platform::FileFailure> PreviewDirectory::createWhole(std::string_v
     made->writeAt(0, bytes);
     made->close();
     return std::nullopt;
-}
-
-PreviewDirectory::Changes PreviewDirectory::changes() const
-{
-    Changes out;
-    for (const auto &[name, shadow] : shadows_) {
-        if (shadow->inReal && !shadow->present)
-            out.deleted.push_back(name);
-        else if (!shadow->inReal && shadow->present)
-            out.created.push_back(name);
-        else if (shadow->inReal && shadow->present && shadow->written)
-            out.changed.push_back(name);
-    }
-    return out;
 }
 
 } // namespace common

@@ -6,18 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "common/directory_changes.h"
 #include "platform/directory.h"
 
 namespace common {
 
 // A directory that reads through to `real` and keeps every change in
 // memory: creates, writes, deletes and renames reach no file of `real`.
-// Opening goes to the real file (read and write, as the real run would),
-// so what cannot be opened fails here too, for the same reason; a create
-// or a delete fails where `probe` says that `real` could not make it.
+// Of a real file it keeps only what was written over it (WrittenRanges:
+// the ranges, its size, a truncation); only a file it makes itself is held
+// whole, and a night makes small ones (log.txt, a settings file, a notice,
+// its journal). Opening goes to the real file (read and write, as the real
+// run would), so what cannot be opened fails here too, for the same
+// reason; a create or a delete fails where `probe` says that `real` could
+// not make it, and a directory under a name is never deleted, as unlink(2)
+// refuses it.
 class PreviewDirectory : public platform::Directory, public platform::ChangeProbe {
 public:
-    PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe) : real_(real), probe_(probe) {}
+    PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe);
+    ~PreviewDirectory() override;
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
@@ -26,40 +33,37 @@ public:
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     // Nothing to flush: no name of `real` changes.
     std::optional<platform::FileFailure> sync() override { return std::nullopt; }
+    // From one lookup of all the names, as the real directory lists once.
+    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override { return real_.location(); }
-    // The sweep removes through remove(), name by name, as Directory does:
-    // every deletion stays in memory.
 
     bool couldChange(std::string_view name) override { return probe_.couldChange(name); }
+    // The entries as the preview now shows them.
+    std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 
-    // What a run over this directory would have done to `real`, by the
-    // lower-case names, each list sorted.
-    struct Changes {
-        std::vector<std::string> changed;
-        std::vector<std::string> created;
-        std::vector<std::string> deleted;
-    };
-    Changes changes() const;
+    // What a run over this directory would have done to `real`.
+    DirectoryChanges changes() const { return list_.changes(); }
 
-    // What a file changed in memory holds now, by any file's lower-case name.
-    struct Shadow {
-        bool inReal = false;  // the file existed in `real` when first touched
-        bool present = false; // the file exists in the preview
-        bool written = false;
-        // The preview's bytes; null while they are still the real file's.
-        std::shared_ptr<std::string> data;
-    };
+    // What one name holds in the preview.
+    struct Shadow;
 
 private:
-    std::shared_ptr<Shadow> shadowOf(const std::string &key);
+    friend class PreviewFile;
+
+    std::shared_ptr<Shadow> shadowOf(std::string_view name);
+    std::shared_ptr<Shadow> madeFromNothing(std::string_view name);
     platform::Opened opened(std::string_view name, Writes writes);
     platform::Opened created(std::string_view name, bool truncate);
-    // The whole content the preview shows for `key`; false on a read error.
-    bool contentOf(const std::string &key, std::string_view name, std::string &out);
+    // A write through a file of the preview, noted under the name that
+    // holds the file now; none when no name does (removed), as a write to
+    // an unlinked file shows in no listing.
+    void noteWritten(const Shadow &shadow);
 
     platform::Directory &real_;
     platform::ChangeProbe &probe_;
+    // By lower-case name: every name the run has met.
     std::map<std::string, std::shared_ptr<Shadow>> shadows_;
+    ChangeList list_;
 };
 
 } // namespace common

@@ -119,20 +119,23 @@ void line(platform::Console &console, const std::string &text)
     console.lineEnd();
 }
 
+std::string joined(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
+}
+
 void fileLine(platform::Console &console, const char *what, const std::vector<std::string> &names)
 {
-    std::string text = std::string("Files the night would ") + what + ":";
-    if (names.empty())
-        text += " none";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? " " : ", ") + names[i];
-    line(console, text);
+    line(console, std::string("Files the night would ") + what + ": " + joined(names));
 }
 
 } // namespace
 
 void printDryRunReport(platform::Console &console, const std::string &location, const Recovery &recovery,
-                       const std::optional<NightReport> &night, const common::PreviewDirectory::Changes &changes)
+                       const std::optional<NightReport> &night, const common::DirectoryChanges &changes)
 {
     line(console, "Dry run in " + location + ": no file was created, written or deleted.");
     line(console, "");
@@ -162,6 +165,8 @@ void printDryRunReport(platform::Console &console, const std::string &location, 
     fileLine(console, "change", changes.changed);
     fileLine(console, "create", changes.created);
     fileLine(console, "delete", changes.deleted);
+    if (!changes.notDeleted.empty())
+        line(console, "Would not be deleted (not a file): " + joined(changes.notDeleted));
 }
 
 } // namespace ksweep

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "common/preview_directory.h"
+#include "common/directory_changes.h"
 #include "ksweep/area_report.h"
 #include "ksweep/removal_recovery.h"
 #include "platform/console.h"
@@ -15,6 +15,6 @@ namespace ksweep {
 // as the rules saw it (`night` is empty when the night ended before its
 // area pass), then the files the night would change.
 void printDryRunReport(platform::Console &console, const std::string &location, const Recovery &recovery,
-                       const std::optional<NightReport> &night, const common::PreviewDirectory::Changes &changes);
+                       const std::optional<NightReport> &night, const common::DirectoryChanges &changes);
 
 } // namespace ksweep

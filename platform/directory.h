@@ -152,14 +152,28 @@ public:
 // every other file of the door.
 inline constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
 
+// What a name finds in the directory, by Directory's letter-case rule.
+struct Entry {
+    // Only a regular file is a door file; a directory is never removed
+    // (unlink(2) refuses it); `other` is a FIFO, device, socket or link.
+    enum class Kind { regular, directory, other };
+    std::string name; // as the directory spells it (MAIN.DAT)
+    Kind kind = Kind::regular;
+};
+
 // What a change to the directory would meet, answered without making it:
-// for a preview of a run that changes nothing.
+// for a preview of a run that changes nothing, and for the report of a
+// run that did change the directory.
 class ChangeProbe {
 public:
     virtual ~ChangeProbe() = default;
     // Whether `name` could now be created in, or removed from, the
     // directory; errno says why not.
     virtual bool couldChange(std::string_view name) = 0;
+    // The entry each of `names` finds now, or nothing where no entry of
+    // that name exists in any letter case; from one listing of the
+    // directory where that is cheaper than looking up each name.
+    virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
 };
 
 } // namespace platform

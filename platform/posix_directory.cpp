@@ -305,6 +305,50 @@ bool PosixDirectory::couldChange(std::string_view)
     return ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+namespace {
+
+Entry::Kind kindOfMode(mode_t mode)
+{
+    return S_ISREG(mode) ? Entry::Kind::regular : S_ISDIR(mode) ? Entry::Kind::directory : Entry::Kind::other;
+}
+
+} // namespace
+
+std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<std::string> &names)
+{
+    std::vector<std::optional<Entry>> found(names.size());
+    // Every entry under its lower-case form, its spellings in byte order;
+    // listed once, at the first name that is not there in lower case.
+    std::optional<std::map<std::string, std::vector<std::string>>> spellings;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string wanted = lowered(names[i]);
+        if (wanted.empty())
+            continue;
+        struct stat status {};
+        if (::lstat(pathOf(wanted).c_str(), &status) == 0) {
+            found[i] = Entry{wanted, kindOfMode(status.st_mode)};
+            continue;
+        }
+        if (!spellings) {
+            spellings.emplace();
+            if (DIR *dir = ::opendir(folder_.c_str())) {
+                while (const dirent *entry = ::readdir(dir))
+                    (*spellings)[lowered(entry->d_name)].push_back(entry->d_name);
+                ::closedir(dir);
+            }
+            for (auto &[key, spelled] : *spellings)
+                std::sort(spelled.begin(), spelled.end());
+        }
+        const auto it = spellings->find(wanted);
+        if (it == spellings->end() || it->second.empty())
+            continue;
+        // Gone since the listing: not there.
+        if (::lstat(pathOf(it->second.front()).c_str(), &status) == 0)
+            found[i] = Entry{it->second.front(), kindOfMode(status.st_mode)};
+    }
+    return found;
+}
+
 std::string PosixDirectory::location() const
 {
     char *path = ::realpath(folder_.c_str(), nullptr);

@@ -25,6 +25,7 @@ public:
     std::string location() const override;
 
     bool couldChange(std::string_view name) override;
+    std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that

@@ -75,10 +75,74 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
 
     // ...while no byte of the real directory has changed.
     EXPECT_EQ(real.contents(), before);
+    // Named as the directory spells them, a file made as it was made.
     const auto changes = preview.changes();
-    EXPECT_EQ(changes.changed, (Names{"log.txt", "main.dat"}));
+    EXPECT_EQ(changes.changed, (Names{"log.txt", "MAIN.DAT"}));
     EXPECT_EQ(changes.created, (Names{"main2.dat", "user.dat"}));
     EXPECT_EQ(changes.deleted, (Names{"node.1", "user.cpy"}));
+    EXPECT_TRUE(changes.notDeleted.empty());
+}
+
+// Only what was written is held: the rest of a file is read from the real
+// one each time, so a change the real file takes meanwhile shows around
+// the written bytes, and a truncation hides the real bytes past it.
+TEST(PreviewDirectory, ReadsThroughTheRealFileAroundWhatWasWritten)
+{
+    MemoryDirectory real;
+    real.put("msga.dat", "aaaaaaaaaa");
+    common::PreviewDirectory preview(real, real);
+    {
+        auto base = preview.open("msga.dat", Creation::none).file;
+        ASSERT_TRUE(base && base->writeAt(4, "XY") && base->writeAt(12, "Z"));
+        EXPECT_EQ(base->size(), 13);
+        base->close();
+    }
+    real.put("msga.dat", "bbbbbbbbbb");
+    EXPECT_EQ(readAll(preview, "msga.dat"), std::string("bbbbXYbbbb\0\0Z", 13));
+
+    {
+        auto base = preview.open("msga.dat", Creation::none).file;
+        ASSERT_TRUE(base && base->truncate(3) && base->writeAt(5, "W"));
+        base->close();
+    }
+    EXPECT_EQ(readAll(preview, "msga.dat"), std::string("bbb\0\0W", 6));
+    EXPECT_EQ(real.get("msga.dat"), "bbbbbbbbbb");
+}
+
+// The journal a removal makes and removes again is no change; a directory
+// under a name the night deletes is passed over, as unlink(2) refuses it,
+// and the sweep's names found in any letter case go as the directory
+// spells them.
+TEST(PreviewDirectory, ListsOnlyWhatTheNightWouldDoToTheRealNames)
+{
+    MemoryDirectory real;
+    real.put("NODE.1", "");
+    real.put("c.bsy", "");
+    real.putSpecial("PRIVATEA.DAT", MemoryDirectory::Kind::directory);
+    real.putSpecial("node.2", MemoryDirectory::Kind::fifo);
+    common::PreviewDirectory preview(real, real);
+
+    ASSERT_FALSE(preview.createWhole("ksweep.jnl", "journal"));
+    EXPECT_EQ(readAll(preview, "ksweep.jnl"), "journal");
+    EXPECT_FALSE(preview.remove("privatea.dat"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(preview.remove("ksweep.jnl"));
+    preview.removeEach({"node.1", "node.2", "node.3", "a.bsy", "c.bsy"});
+
+    EXPECT_FALSE(preview.exists("node.1"));
+    EXPECT_TRUE(preview.exists("privatea.dat"));
+    const auto entries = preview.entriesOf({"privatea.dat", "node.2", "ksweep.jnl"});
+    ASSERT_TRUE(entries[0]);
+    EXPECT_EQ(entries[0]->name, "PRIVATEA.DAT");
+    EXPECT_EQ(entries[0]->kind, platform::Entry::Kind::directory);
+    EXPECT_FALSE(entries[1] || entries[2]);
+
+    const auto changes = preview.changes();
+    EXPECT_TRUE(changes.changed.empty());
+    EXPECT_TRUE(changes.created.empty());
+    EXPECT_EQ(changes.deleted, (Names{"c.bsy", "NODE.1", "node.2"}));
+    EXPECT_EQ(changes.notDeleted, Names{"PRIVATEA.DAT"});
+    EXPECT_EQ(real.names(), (Names{"NODE.1", "PRIVATEA.DAT", "c.bsy", "node.2"}));
 }
 
 TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)

@@ -414,6 +414,23 @@ bool MemoryDirectory::couldChange(std::string_view name)
     return true;
 }
 
+std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)
+{
+    std::vector<std::optional<platform::Entry>> found;
+    for (const std::string &name : names) {
+        const auto stored = resolve(name);
+        if (!stored) {
+            found.emplace_back();
+            continue;
+        }
+        const Kind kind = entries_[*stored]->kind;
+        found.push_back(platform::Entry{*stored, kind == Kind::regular     ? platform::Entry::Kind::regular
+                                                 : kind == Kind::directory ? platform::Entry::Kind::directory
+                                                                           : platform::Entry::Kind::other});
+    }
+    return found;
+}
+
 void MemoryDirectory::removeEach(const std::vector<std::string> &names)
 {
     for (const std::string &name : names)

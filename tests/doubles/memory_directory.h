@@ -84,6 +84,8 @@ public:
     // Whether a create could succeed now: false while a create fault on
     // `name` is pending (the fault is not used up).
     bool couldChange(std::string_view name) override;
+    // As a lookup of each name; no operation is counted.
+    std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 
     // Places a FIFO, device, socket or directory under `name` (exact).
     void putSpecial(const std::string &name, Kind kind);

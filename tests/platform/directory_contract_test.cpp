@@ -329,6 +329,36 @@ TYPED_TEST(DirectoryContract, RemoveEachTakesTheFilesRemoveWouldTake)
     EXPECT_EQ(this->folder.names(), Names{"keep.dat"});
 }
 
+// The probe names each entry as the directory spells it, by the same rule,
+// and tells a directory (which a removal passes over) from a file.
+TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
+{
+    using Kind = platform::Entry::Kind;
+    this->folder.put("MAIN.DAT", "");
+    this->folder.put("Node.1", "");
+    this->folder.put("NODE.1", "");
+    this->folder.put("log.txt", "");
+    this->folder.putFolder("PRIVATEA.DAT");
+    this->folder.putFifo("node.2");
+    platform::ChangeProbe &probe = this->folder.directory;
+    const auto found = probe.entriesOf({"main.dat", "node.1", "log.txt", "privatea.dat", "node.2", "node.3", ""});
+    ASSERT_EQ(found.size(), 7u);
+    const std::vector<std::pair<std::string, Kind>> expected = {{"MAIN.DAT", Kind::regular},
+                                                                {"NODE.1", Kind::regular},
+                                                                {"log.txt", Kind::regular},
+                                                                {"PRIVATEA.DAT", Kind::directory},
+                                                                {"node.2", Kind::other}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(found[i]) << i;
+        EXPECT_EQ(found[i]->name, expected[i].first);
+        EXPECT_EQ(found[i]->kind, expected[i].second) << i;
+    }
+    EXPECT_FALSE(found[5]);
+    EXPECT_FALSE(found[6]);
+    EXPECT_FALSE(this->dir().remove("privatea.dat"));
+    EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
+}
+
 TYPED_TEST(DirectoryContract, EarlyWriteBackLeavesTheBytesAsWritten)
 {
     this->folder.put("user.dat", "abc");
