@@ -4,7 +4,7 @@
 
 namespace common {
 
-LongOption readLongOption(std::string_view firstArgument, bool dryRunKnown)
+LongOption readLongOption(std::string_view firstArgument, bool nightOptionsKnown)
 {
     if (firstArgument.substr(0, 2) != "--")
         return LongOption::none;
@@ -12,15 +12,59 @@ LongOption readLongOption(std::string_view firstArgument, bool dryRunKnown)
         return LongOption::help;
     if (firstArgument == "--version")
         return LongOption::version;
-    if (dryRunKnown && firstArgument == "--dry-run")
+    if (nightOptionsKnown && firstArgument == "--dry-run")
         return LongOption::dryRun;
+    if (nightOptionsKnown && firstArgument == "--report")
+        return LongOption::report;
     return LongOption::unknown;
+}
+
+namespace {
+
+std::string usageLine(std::string_view program, const std::string &what)
+{
+    const std::string name(program);
+    return name + ": " + what + "; try '" + name + " --help'";
+}
+
+} // namespace
+
+LongOptions readLongOptions(std::span<const std::string> arguments, std::string_view program)
+{
+    LongOptions read;
+    if (arguments.empty() || readLongOption(arguments.front(), true) == LongOption::none)
+        return read;
+    std::optional<LongOption> night;
+    for (const std::string &argument : arguments) {
+        if (argument.substr(0, 2) != "--")
+            continue;
+        if (argument == "--json") {
+            read.json = true;
+            continue;
+        }
+        const LongOption option = readLongOption(argument, true);
+        if (option == LongOption::help || option == LongOption::version)
+            return {option, false, {}};
+        if (option == LongOption::unknown)
+            return {option, false, unknownOptionLine(program, argument)};
+        if (night && *night != option)
+            return {LongOption::unknown, false, usageLine(program, "--dry-run and --report go one at a time")};
+        night = option;
+    }
+    if (!night)
+        return {LongOption::unknown, false, usageLine(program, "--json goes with --dry-run or --report")};
+    read.option = *night;
+    return read;
 }
 
 std::string unknownOptionLine(std::string_view program, std::string_view option)
 {
-    const std::string name(program);
-    return name + ": unknown option '" + std::string(option) + "'; try '" + name + " --help'";
+    return usageLine(program, "unknown option '" + std::string(option) + "'");
+}
+
+std::string versionLine(std::string_view program, std::string_view version)
+{
+    return std::string(program) + " " + std::string(version);
 }
 
 std::optional<int> answerBeforeRun(platform::Host &host, const ProgramText &program, LongOption option,
@@ -38,13 +82,14 @@ std::optional<int> answerBeforeRun(platform::Host &host, const ProgramText &prog
         });
     case LongOption::version:
         return runProgram(host, messages, [&] {
-            console.write(std::string(program.name) + " " + std::string(program.version));
+            console.write(versionLine(program.name, program.version));
             console.lineEnd();
         });
     case LongOption::unknown:
         return runProgram(host, messages,
                           [&] { endProgram(usageStatus, unknownOptionLine(program.name, firstArgument)); });
     case LongOption::dryRun:
+    case LongOption::report:
     case LongOption::none:
         break;
     }

@@ -1,13 +1,18 @@
 #include "ksweep/ksweep_program.h"
 
 #include <string>
+#include <vector>
 
 #include "common/long_option.h"
 #include "common/preview_directory.h"
 #include "common/program_end.h"
-#include "ksweep/dry_run_report.h"
+#include "common/recording_directory.h"
 #include "ksweep/maintenance_run.h"
+#include "ksweep/night_outcome.h"
+#include "ksweep/night_report_json.h"
+#include "ksweep/night_report_text.h"
 #include "ksweep/program_name.h"
+#include "ksweep/quiet_console.h"
 
 namespace ksweep {
 
@@ -15,7 +20,8 @@ namespace {
 
 constexpr const char *usageText[] = {
     "Usage: KSWEEP20 [/S | /C | /H | /?]",
-    "       KSWEEP20 --dry-run | --help | --version",
+    "       KSWEEP20 --dry-run | --report [--json]",
+    "       KSWEEP20 --help | --version",
     "",
     "Looks after the areas of the Kestle door whose directory is the current one.",
     "Without a switch (or with any first argument not listed here) it runs the",
@@ -32,6 +38,9 @@ constexpr const char *usageText[] = {
     "  --dry-run   run the night without changing any file: the same screen,",
     "              then what it found for each area and the files it would",
     "              change, create and delete",
+    "  --report    run the night, then report the same of what it did",
+    "  --json      with --dry-run or --report: the report alone, as one JSON",
+    "              document on standard output (see JSON in the manual page)",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",
@@ -49,38 +58,63 @@ constexpr const char *usageText[] = {
     "  1  a file it needs could not be read, written or created, /C ran out of",
     "     input, another run held the directory for 60 seconds, or root was",
     "     refused a directory others may write; the reason is on standard error",
-    "  2  an unknown long option",
+    "  2  an unknown long option, or --json without --dry-run or --report",
     "",
     "See the manual page KSWEEP20(1).",
 };
 
-// The night over a directory that keeps every change in memory, then the
-// report of what it found and would have changed.
-int runDryRun(platform::Host &host, common::ProgramMessages &messages)
+// The night over `files`, which is to give the file lists: its screen as
+// always, then the report; with `json` the document alone.
+template <typename Files>
+int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Files &files, bool dryRun, bool json,
+                     std::string_view version)
 {
-    common::PreviewDirectory preview(host.files, host.probe);
-    platform::Host previewHost{host.console, host.keyboard, host.clock, preview, preview, host.signals, host.lock};
-    MaintenanceRun run(previewHost, messages);
-    return common::runProgram(previewHost, messages, [&] {
+    QuietConsole quiet(host.console);
+    platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
+    platform::Host nightHost{screen, host.keyboard, host.clock, files, files, host.signals, host.lock};
+    MaintenanceRun run(nightHost, messages);
+    return common::runProgram(host, messages, [&] {
         const MaintenanceRun::Night night = run.runNight();
-        printDryRunReport(host.console, preview.location(), night.recovery, night.areas, preview.changes());
+        const NightOutcome outcome{dryRun, files.location(), night.today, night.recovery, night.areas, files.changes()};
+        if (json)
+            printNightReportJson(host.console, outcome, version);
+        else
+            printNightReport(host.console, outcome);
     });
 }
 
 } // namespace
 
+int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
+                     const std::optional<std::string> &refusal)
+{
+    const std::string_view firstArgument = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
+    const common::LongOptions options = common::readLongOptions(arguments, programName);
+    common::ProgramMessages messages{std::string(programName), {}};
+    if (!options.refusal.empty())
+        return common::runProgram(host, messages, [&] { common::endProgram(common::usageStatus, options.refusal); });
+    if (const auto status =
+            common::answerBeforeRun(host, {programName, usageText, version}, options.option, firstArgument, refusal))
+        return *status;
+    if (options.option == common::LongOption::dryRun) {
+        common::PreviewDirectory preview(host.files, host.probe);
+        return runReportedNight(host, messages, preview, true, options.json, version);
+    }
+    if (options.option == common::LongOption::report) {
+        common::RecordingDirectory recorded(host.files, host.probe);
+        return runReportedNight(host, messages, recorded, false, options.json, version);
+    }
+    MaintenanceRun run(host, messages);
+    return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });
+}
+
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
                      const std::optional<std::string> &refusal)
 {
-    const common::LongOption option = common::readLongOption(firstArgument, true);
-    if (const auto status =
-            common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
-        return *status;
-    common::ProgramMessages messages{std::string(programName), {}};
-    if (option == common::LongOption::dryRun)
-        return runDryRun(host, messages);
-    MaintenanceRun run(host, messages);
-    return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });
+    std::vector<std::string> arguments;
+    if (!firstArgument.empty())
+        arguments.emplace_back(firstArgument);
+    return runKsweepProgram(host, arguments, version, refusal);
 }
 
 } // namespace ksweep

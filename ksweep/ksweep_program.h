@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,10 +9,14 @@
 
 namespace ksweep {
 
-// KSWEEP20 as a whole: the long options, the dry run, or the run of
-// MaintenanceRun on the first argument. Gives the exit status.
-// `refusal`: why the program must not work in this directory (run as
-// root where it may not); the long options that read nothing still answer.
+// KSWEEP20 as a whole: the long options, the dry run, the night with its
+// report, or the run of MaintenanceRun on the first argument. Gives the
+// exit status. `refusal`: why the program must not work in this directory
+// (run as root where it may not); the long options that read nothing
+// still answer.
+int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
+                     const std::optional<std::string> &refusal = std::nullopt);
+// The same with one argument (empty: none).
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
                      const std::optional<std::string> &refusal = std::nullopt);
 

@@ -1,4 +1,5 @@
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "ksweep/ksweep_program.h"
 #include "platform/posix_host.h"
@@ -6,6 +7,6 @@
 int main(int argc, char **argv)
 {
     platform::PosixHost posix;
-    const std::string_view firstArgument = argc > 1 ? argv[1] : "";
-    return ksweep::runKsweepProgram(posix.host(), firstArgument, KESTLE_VERSION, posix.startRefusal());
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return ksweep::runKsweepProgram(posix.host(), arguments, KESTLE_VERSION, posix.startRefusal());
 }

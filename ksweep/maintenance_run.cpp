@@ -76,6 +76,7 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     // first file to its end, so that two nights never free an area twice.
     const common::DirectoryHold hold(host_, programName);
     Night night;
+    night.today = today_;
     night.recovery = recoverRemoval(host_, messages_);
     const Guard guard = guardVersion();
     if (guard.refused)

@@ -31,6 +31,8 @@ public:
 
     // What a night did.
     struct Night {
+        // The night's date, a CompactDate (MMDDYY).
+        std::string today;
         // What it found left by a run that was stopped, and did about it.
         Recovery recovery;
         // What the area pass found of each area; nothing when the version

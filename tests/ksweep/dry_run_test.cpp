@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ksweep/ksweep_program.h"
+#include "platform/cp437.h"
+#include "platform/letter_case.h"
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
@@ -133,4 +137,118 @@ TEST(DryRun, AtTheVersionGuardTheReportSaysNoAreaWasExamined)
                                         "Files the night would delete: none\n"),
               std::string::npos);
     EXPECT_FALSE(t.files.has("log.txt"));
+}
+
+namespace {
+
+std::string afterScreen(const std::string &transcript, const std::string &head)
+{
+    const auto at = transcript.find(head);
+    return at == std::string::npos ? "" : transcript.substr(at);
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The door above with its names as a DOS machine leaves them, and a
+// directory where the night would delete a busy flag.
+void writeDosDoor(MemoryDirectory &files)
+{
+    writeDoor(files);
+    for (const char *name : {"main.dat", "msga.dat", "node.7"}) {
+        const std::string bytes = *files.get(name);
+        files.erase(name);
+        files.put(platform::uppered(name), bytes);
+    }
+    files.putSpecial("C.BSY", MemoryDirectory::Kind::directory);
+}
+
+nlohmann::json documentOf(const std::string &transcript)
+{
+    std::string shown;
+    for (std::size_t start = 0, end; (end = transcript.find('\n', start)) != std::string::npos; start = end + 1)
+        shown += platform::cp437ToUtf8(transcript.substr(start, end - start)) + "\n";
+    return nlohmann::json::parse(shown);
+}
+
+} // namespace
+
+// --report is the night itself, then the dry run's report of what it did:
+// the same areas, the same files, in the past tense.
+TEST(NightReport, TellsWhatTheNightDidAsTheDryRunToldWhatItWould)
+{
+    TestHost preview;
+    writeDosDoor(preview.files);
+    ASSERT_EQ(ksweep::runKsweepProgram(preview.host, "--dry-run", "1"), 0);
+    TestHost night;
+    writeDosDoor(night.files);
+    const auto before = night.files.contents();
+    ASSERT_EQ(ksweep::runKsweepProgram(night.host, "--report", "1"), 0);
+    EXPECT_NE(night.files.contents(), before);
+    EXPECT_TRUE(night.console.errors.empty());
+
+    const std::string would = afterScreen(preview.console.transcript, "Dry run in ");
+    const std::string did = afterScreen(night.console.transcript, "Report of the night in ");
+    ASSERT_FALSE(would.empty());
+    EXPECT_EQ(night.console.transcript.substr(0, night.console.transcript.size() - did.size()),
+              preview.console.transcript.substr(0, preview.console.transcript.size() - would.size()));
+    std::string expected = replaced(would, "Dry run in /memory/door: no file was created, written or deleted.",
+                                    "Report of the night in /memory/door:");
+    for (const char *verb : {"change", "create", "delete"})
+        expected = replaced(expected, std::string("would ") + verb + ":", std::string(verb) + "d:");
+    expected = replaced(expected, "Would not be deleted", "Not deleted");
+    EXPECT_EQ(did, expected);
+    EXPECT_NE(would.find("Files the night would change: MAIN.DAT, MSGA.DAT, msgb.dat, msgc.dat\n"
+                         "Files the night would create: log.txt\n"
+                         "Files the night would delete: NODE.7, privatea.dat\n"
+                         "Would not be deleted (not a file): C.BSY\n"),
+              std::string::npos)
+        << would;
+}
+
+TEST(NightReport, WithJsonStandardOutputIsTheDocumentAlone)
+{
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "report");
+        TestHost t;
+        writeDosDoor(t.files);
+        const std::vector<std::string> arguments = {dryRun ? "--dry-run" : "--report", "--json"};
+        ASSERT_EQ(ksweep::runKsweepProgram(t.host, arguments, "9.8.7"), 0);
+        EXPECT_TRUE(t.console.errors.empty());
+        EXPECT_EQ(t.console.clears, 0); // no screen at all
+        const nlohmann::json report = documentOf(t.console.transcript);
+
+        EXPECT_EQ(report["program"], "KSWEEP20");
+        EXPECT_EQ(report["version"], "9.8.7");
+        EXPECT_EQ(report["format"], 1);
+        EXPECT_EQ(report["dryRun"], dryRun);
+        EXPECT_EQ(report["directory"], "/memory/door");
+        EXPECT_EQ(report["date"], "030596");
+        EXPECT_EQ(report["recovery"], nullptr);
+        ASSERT_EQ(report["areas"].size(), 16u);
+        EXPECT_EQ(report["areas"][0], nlohmann::json::parse(R"({
+            "area": "a", "name": "Idle Hall", "owner": "Ann", "examined": true, "notExamined": null,
+            "created": "020196",
+            "lastMessage": {"date": "012096", "days": 44, "source": "lastMessage"},
+            "lastCall": {"check": "counted", "date": "030496", "days": 1},
+            "creation": null, "verdict": "freedForInactivity"})"));
+        EXPECT_EQ(report["areas"][2]["creation"], nlohmann::json::parse(R"({"date": "010196", "days": 63})"));
+        EXPECT_EQ(report["areas"][2]["verdict"], "freedAtMaximumAge");
+        EXPECT_EQ(report["areas"][3]["lastCall"],
+                  nlohmann::json::parse(R"({"check": "noSuchUser", "date": null, "days": null})"));
+        EXPECT_EQ(report["areas"][4]["lastMessage"],
+                  nlohmann::json::parse(R"({"date": "010193", "days": null, "source": "creationNoMessage"})"));
+        EXPECT_EQ(report["areas"][4]["verdict"], "datesNotCountable");
+        EXPECT_EQ(report["areas"][5]["notExamined"], "protected");
+        EXPECT_EQ(report["areas"][5]["lastMessage"], nullptr);
+        EXPECT_EQ(report["areas"][15]["notExamined"], "vacant");
+        EXPECT_EQ(report["areas"][15]["name"], "\u00A0");
+        EXPECT_EQ(report["files"], nlohmann::json::parse(R"({
+            "changed": ["MAIN.DAT", "MSGA.DAT", "msgb.dat", "msgc.dat"], "created": ["log.txt"],
+            "deleted": ["NODE.7", "privatea.dat"], "notDeleted": ["C.BSY"]})"));
+    }
 }

@@ -1,4 +1,4 @@
-#include "ksweep/dry_run_report.h"
+#include "ksweep/night_report_text.h"
 
 #include <vector>
 
@@ -127,28 +127,27 @@ std::string joined(const std::vector<std::string> &names)
     return text.empty() ? "none" : text;
 }
 
-void fileLine(platform::Console &console, const char *what, const std::vector<std::string> &names)
-{
-    line(console, std::string("Files the night would ") + what + ": " + joined(names));
-}
-
 } // namespace
 
-void printDryRunReport(platform::Console &console, const std::string &location, const Recovery &recovery,
-                       const std::optional<NightReport> &night, const common::DirectoryChanges &changes)
+void printNightReport(platform::Console &console, const NightOutcome &night)
 {
-    line(console, "Dry run in " + location + ": no file was created, written or deleted.");
+    const bool would = night.dryRun;
+    if (would)
+        line(console, "Dry run in " + night.location + ": no file was created, written or deleted.");
+    else
+        line(console, "Report of the night in " + night.location + ":");
     line(console, "");
-    if (recovery.kind != Recovery::Kind::none) {
-        line(console, "First the night " + recoveryText(recovery, false) + ".");
+    if (night.recovery.kind != Recovery::Kind::none) {
+        line(console, "First the night " + recoveryText(night.recovery, !would) + ".");
         line(console, "");
     }
-    if (!night) {
-        line(console, "No area was examined: the night ends before its area pass.");
+    if (!night.areas) {
+        line(console,
+             std::string("No area was examined: the night ") + (would ? "ends" : "ended") + " before its area pass.");
         line(console, "");
     }
-    for (std::size_t index = 0; night && index < night->size(); ++index) {
-        const AreaReport &area = (*night)[index];
+    for (std::size_t index = 0; night.areas && index < night.areas->size(); ++index) {
+        const AreaReport &area = (*night.areas)[index];
         const char letter = common::areaLetter(static_cast<int>(index) + 1);
         // A slot never used holds the mark of code 255 in both texts.
         const bool vacant = area.examination == Examination::vacant;
@@ -160,13 +159,16 @@ void printDryRunReport(platform::Console &console, const std::string &location, 
         line(console, "  created:      " + createdText(area));
         line(console, "  verdict:      " + verdictText(area));
     }
-    if (night)
+    if (night.areas)
         line(console, "");
-    fileLine(console, "change", changes.changed);
-    fileLine(console, "create", changes.created);
-    fileLine(console, "delete", changes.deleted);
-    if (!changes.notDeleted.empty())
-        line(console, "Would not be deleted (not a file): " + joined(changes.notDeleted));
+    const common::DirectoryChanges &files = night.files;
+    const std::string head = would ? "Files the night would " : "Files the night ";
+    line(console, head + (would ? "change: " : "changed: ") + joined(files.changed));
+    line(console, head + (would ? "create: " : "created: ") + joined(files.created));
+    line(console, head + (would ? "delete: " : "deleted: ") + joined(files.deleted));
+    if (!files.notDeleted.empty())
+        line(console, std::string(would ? "Would not be deleted" : "Not deleted") +
+                          " (not a file): " + joined(files.notDeleted));
 }
 
 } // namespace ksweep
