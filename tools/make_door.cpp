@@ -13,11 +13,13 @@ namespace {
 
 constexpr const char *usage = "usage: make_door sample|previous DIRECTORY\n"
                               "       make_door generate [--layout 2.0|previous] --users N --messages M\n"
-                              "                          [--inactive a,b] [--aged c] DIRECTORY\n"
+                              "                          [--inactive a,b] [--aged c] [--handles] DIRECTORY\n"
                               "  generate writes N users (up to 32767) and message bases of M messages\n"
                               "  (up to 32767), 16 areas (8 in the previous layout), dated so that a\n"
                               "  night of 5 March 1996 frees the --inactive areas by inactivity and the\n"
-                              "  --aged ones (2.0 layout only) by their age, and keeps the others.\n";
+                              "  --aged ones (2.0 layout only) by their age, and keeps the others.\n"
+                              "  --handles names every user, owners included, by a numbered handle of\n"
+                              "  one length (User 00017).\n";
 
 int generate(const std::vector<std::string> &arguments)
 {

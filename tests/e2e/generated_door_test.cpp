@@ -101,22 +101,32 @@ TEST(GeneratedDoor, ANightFreesTheChosenAreasAndKeepsTheOthers)
         int users;
         std::vector<int> inactive, aged;
         std::string freed;
+        bool handles = false;
     };
     const Case cases[] = {
         {40, {2, 5, 6, 11}, {3, 16}, "bcefkp"},
         {20, {1, 4}, {9}, "adi"},
         {0, {7, 8}, {}, "gh"},
         {32767, {}, {}, ""},
+        {40, {2, 5, 6, 11}, {3, 16}, "bcefkp", true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.users) + " users, freeing " + c.freed);
+        SCOPED_TRACE(std::to_string(c.users) + " users, freeing " + c.freed + (c.handles ? ", handles" : ""));
         e2e::TempDir dir;
         GeneratedDoor door;
         door.users = c.users;
         door.messages = 4;
         door.inactive = c.inactive;
         door.aged = c.aged;
+        door.handles = c.handles;
         door_layout::writeGeneratedDoor(dir.path(), door);
+        if (c.handles) {
+            const std::string users = *dir.get("user.dat");
+            for (std::size_t at = 0; at < users.size(); at += common::UserRecord::size)
+                EXPECT_EQ(common::UserRecord::decode(std::string_view(users).substr(at, common::UserRecord::size))
+                              .displayName.length(),
+                          10u);
+        }
         const e2e::RunResult result = night(dir);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(freedAreas(dir, 16), c.freed);
@@ -166,10 +176,11 @@ TEST(GeneratedDoor, ArgumentsAreReadOrRefusedWithAReason)
 {
     GeneratedDoor door;
     std::string directory;
-    ASSERT_EQ(door_layout::readGenerateArguments(
-                  {"--layout", "previous", "--users", "32767", "--messages", "12", "--inactive", "a,h", "door"}, door,
-                  directory),
+    ASSERT_EQ(door_layout::readGenerateArguments({"--layout", "previous", "--users", "32767", "--messages", "12",
+                                                  "--inactive", "a,h", "--handles", "door"},
+                                                 door, directory),
               "");
+    EXPECT_TRUE(door.handles);
     EXPECT_EQ(door.layout, GeneratedDoor::Layout::previous);
     EXPECT_EQ(door.users, 32767);
     EXPECT_EQ(door.messages, 12);

@@ -3,6 +3,7 @@
 // and a new read whenever the file or the question changed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,41 @@ TEST(OwnerCallScan, FindsWhatReadingEveryRecordForEveryOwnerFinds)
         ASSERT_TRUE(calls) << c.name;
         EXPECT_TRUE(same(*calls, recordByRecord(*file, c.lastUserIndex, owners))) << c.name;
     }
+}
+
+// A board of numbered handles: every name as long as every owner's, owners
+// that differ in their last character or in letter case only, and more
+// owners than a night has, so that their hashes meet.
+TEST(OwnerCallScan, NamesOfOneLengthAreToldApartByEveryByte)
+{
+    const auto handle = [](const char *form, int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, form, n);
+        return std::string(text);
+    };
+    std::vector<OwnerName> owners;
+    for (int n = 0; n < 40; ++n)
+        owners.emplace_back(handle("User %05d", n * 7));
+    owners.emplace_back("USER 00007");
+    std::mt19937 random(5);
+    std::string bytes;
+    for (int r = 0; r < 3000; ++r) {
+        UserRecord user;
+        user.displayName = handle(random() % 4 == 0 ? "USER %05d" : "User %05d", static_cast<int>(random() % 300));
+        user.lastCall = random() % 5 == 0 ? "" : handle("0%d0196", static_cast<int>(1 + random() % 9));
+        bytes += user.encode();
+    }
+    MemoryDirectory files;
+    files.put("user.dat", bytes);
+    auto file = files.open("user.dat", platform::Directory::Creation::none).file;
+    ASSERT_NE(file, nullptr);
+    const auto calls = ksweep::scanOwnerCalls(*file, 2999, owners);
+    ASSERT_TRUE(calls);
+    EXPECT_TRUE(same(*calls, recordByRecord(*file, 2999, owners)));
+    int found = 0;
+    for (const OwnerCall &call : *calls)
+        found += call.found;
+    EXPECT_GT(found, 30);
 }
 
 TEST(OwnerCallScan, AReadErrorInALaterBlockGivesNothing)

@@ -137,6 +137,23 @@ struct Plan {
 
     Verdict verdict(int area) const { return verdicts[static_cast<std::size_t>(area - 1)]; }
 
+    std::string owner(int area) const
+    {
+        if (door.handles)
+            return handle(40000 + area);
+        return ownerNames[static_cast<std::size_t>(area - 1)];
+    }
+    // The display name of the caller of record `index`.
+    std::string caller(int index) const { return door.handles ? handle(index) : numbered("Caller %05d", index); }
+
+    static std::string numbered(const char *form, int n)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, form, n);
+        return text;
+    }
+    static std::string handle(int n) { return numbered("User %05d", n); }
+
     // The owner's deciding record, near the end of user.dat; -1 when there
     // is no room for it.
     int ownerLastRecord(int area) const
@@ -186,17 +203,18 @@ void writeUsers(const std::string &directory, const Plan &plan)
         const int area = plan.ownerAt(i, late);
         std::string lastCall;
         if (area > 0) {
-            const std::string owner = ownerNames[static_cast<std::size_t>(area - 1)];
+            const std::string owner = plan.owner(area);
             // The previous version kept logins as typed; 2.0 holds them upper-cased.
             putText(record, fields.loginName, previous ? platform::lowered(owner) : platform::uppered(owner));
             // The previous version kept trailing blanks; the upgrade removes them.
             putText(record, fields.displayName, previous && area % 2 == 0 ? owner + "  " : owner);
             lastCall = plan.ownerCall(area, late);
         } else {
-            std::snprintf(text, sizeof text, previous ? "caller%05d" : "CALLER%05d", i);
-            putText(record, fields.loginName, text);
-            std::snprintf(text, sizeof text, previous && i % 3 == 0 ? "Caller %05d " : "Caller %05d", i);
-            putText(record, fields.displayName, text);
+            const std::string name = plan.caller(i);
+            const std::string login =
+                plan.door.handles ? name : Plan::numbered(previous ? "caller%05d" : "CALLER%05d", i);
+            putText(record, fields.loginName, previous ? platform::lowered(login) : platform::uppered(login));
+            putText(record, fields.displayName, previous && i % 3 == 0 ? name + " " : name);
             if (i % 50 != 49) {
                 int month = 0;
                 int day = 0;
@@ -233,7 +251,7 @@ void writeMessageBase(const std::string &directory, const Plan &plan, int area)
     BlockFile file(directory, common::messageBaseName(area));
     const int messages = plan.door.messages;
     const int lastDay = plan.lastMessageDay(area);
-    const std::string owner = ownerNames[static_cast<std::size_t>(area - 1)];
+    const std::string owner = plan.owner(area);
     const std::string name = areaNames[static_cast<std::size_t>(area - 1)];
     if (messages == 0) {
         // An empty base's placeholder: its stamp is the day the quiet began.
@@ -255,10 +273,8 @@ void writeMessageBase(const std::string &directory, const Plan &plan, int area)
         const int dayIndex = messages > 1 ? static_cast<int>(static_cast<long>(j) * lastDay / (messages - 1)) : lastDay;
         const std::string stamp = stampOf(dayIndex, 8 + j % 14, (j * 7) % 60);
         std::string from = owner;
-        if (j % 3 != 0 && plan.door.users > 0) {
-            std::snprintf(text, sizeof text, "Caller %05d", (j * 37) % plan.door.users);
-            from = text;
-        }
+        if (j % 3 != 0 && plan.door.users > 0)
+            from = plan.caller((j * 37) % plan.door.users);
         putText(record, fields.from, from);
         putText(record, fields.stamp, stamp);
         putInt16(record, fields.number, static_cast<std::int16_t>(j + 1));
@@ -283,7 +299,7 @@ void writeAreaFiles(const std::string &directory, const Plan &plan)
     for (int area = 1; area <= (previous ? plan.areas : common::areaCount); ++area) {
         std::string record(fields.size, '\0');
         if (area <= plan.areas) {
-            putText(record.data(), fields.owner, ownerNames[static_cast<std::size_t>(area - 1)]);
+            putText(record.data(), fields.owner, plan.owner(area));
             putText(record.data(), fields.name, areaNames[static_cast<std::size_t>(area - 1)]);
             putInt16(record.data(), fields.msgCounter, static_cast<std::int16_t>(plan.door.messages));
         }
@@ -378,6 +394,10 @@ std::string readGenerateArguments(const std::vector<std::string> &arguments, Gen
             if (!directory.empty())
                 return "one directory only";
             directory = option;
+            continue;
+        }
+        if (option == "--handles") {
+            door.handles = true;
             continue;
         }
         if (i + 1 >= arguments.size())

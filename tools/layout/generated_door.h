@@ -33,6 +33,10 @@ struct GeneratedDoor {
     int messages = 0;          // per base, 0 to 32,767; 0 gives an empty base's placeholder
     std::vector<int> inactive; // area numbers, 1 to 16 (1 to 8 in the previous layout)
     std::vector<int> aged;     // the same, 2.0 layout only
+    // Every display name a numbered handle of one length, the owners'
+    // ("User 40001") as the callers' ("User 00017"): the owner check's
+    // worst case, where every record is as long as every owner's name.
+    bool handles = false;
 };
 
 constexpr int generatedInactiveDays = 30;
@@ -48,8 +52,8 @@ std::string generatedDoorProblem(const GeneratedDoor &door);
 void writeGeneratedDoor(const std::string &directory, const GeneratedDoor &door);
 
 // Reads `generate` arguments: --layout 2.0|previous, --users N,
-// --messages M, --inactive a,b, --aged c, then the directory. Empty when
-// they read well, otherwise what is wrong.
+// --messages M, --inactive a,b, --aged c, --handles, then the directory.
+// Empty when they read well, otherwise what is wrong.
 std::string readGenerateArguments(const std::vector<std::string> &arguments, GeneratedDoor &door,
                                   std::string &directory);
 
