@@ -1,6 +1,13 @@
 #include "ksdump/door_dump.h"
 
+#include <string>
+
 #include "common/area_names.h"
+#include "common/record_io.h"
+#include "common/record_layouts.h"
+#include "ksdump/file_layout.h"
+#include "ksdump/record_blocks.h"
+#include "ksdump/record_json.h"
 #include "platform/posix_read_only.h"
 
 namespace ksdump {
@@ -13,73 +20,214 @@ void noteProblem(Json &door, const Json &dump)
         door["problems"].push_back({{"file", dump["file"]}, {"problem", dump["problem"]}});
 }
 
-// An optional file: missing is no problem, only a note the caller may add.
-const Json *optionalFile(Json &door, const NamedDump &named)
+// A small file read whole; missing is no problem, only a note the caller
+// may add. Null when missing or unreadable.
+struct SmallFile {
+    bool missing = false;
+    Json dump;
+    bool shown() const { return dump.contains("layout"); }
+};
+
+SmallFile readSmall(Json &door, const std::string &folder, const std::string &name, std::optional<Layout> layout)
 {
-    if (named.missing)
-        return nullptr;
-    noteProblem(door, named.dump);
-    return named.dump.contains("layout") ? &named.dump : nullptr;
+    KeptDump kept;
+    SmallFile file;
+    file.missing = !dumpNamed(folder, name, layout, kept);
+    file.dump = std::move(kept.dump);
+    if (!file.missing)
+        noteProblem(door, file.dump);
+    if (file.shown())
+        door["layouts"][file.dump["file"].get<std::string>()] = file.dump["layout"];
+    return file;
 }
 
-Json baseSummary(const Json &base)
+// What the night reads of a file: opened read-only, with its size and the
+// layout its size or bytes give. Empty when missing; `problem` says why
+// not when it cannot be read.
+struct OpenFile {
+    platform::ReadOnlyOpen opened;
+    std::int64_t bytes = 0;
+    Layout layout = Layout::current;
+    std::string problem;
+};
+
+std::optional<OpenFile> openDoorFile(const std::string &folder, const std::string &name, std::optional<Layout> door)
 {
-    const Json &messages = base["messages"];
-    Json summary = {{"file", base["file"]}, {"records", messages.size()}, {"emptyBase", base["emptyBase"]}};
-    summary["lastStamp"] = !base["emptyBase"] && !messages.empty() ? messages.back()["stamp"] : Json(nullptr);
-    if (messages.size() == 1 && messages[0].contains("placeholder"))
-        summary["placeholder"] = messages[0]["placeholder"];
+    OpenFile file;
+    file.opened = platform::openReadOnly(folder, name);
+    if (!file.opened.file) {
+        if (file.opened.error == "not found")
+            return std::nullopt;
+        file.problem = file.opened.error;
+        return file;
+    }
+    file.bytes = file.opened.file->size();
+    const auto layout = file.bytes < 0 ? std::nullopt : layoutOf(*file.opened.file, file.bytes, *kindOf(name), door);
+    if (!layout)
+        file.problem = file.bytes < 0 ? "its size cannot be taken" : "read error";
+    else
+        file.layout = *layout;
+    return file;
+}
+
+std::string shownName(const OpenFile &file, const std::string &name)
+{
+    return file.opened.foundName.empty() ? name : file.opened.foundName;
+}
+
+// user.dat: its records counted, their texts checked, in one pass.
+std::optional<std::int64_t> countUsers(Json &door, const std::string &folder, std::optional<Layout> doorLayout)
+{
+    const auto file = openDoorFile(folder, "user.dat", doorLayout);
+    if (!file) {
+        door["notes"].push_back("user.dat is missing: no area is measured against its owner's calls");
+        return std::nullopt;
+    }
+    const std::string name = shownName(*file, "user.dat");
+    if (!file->problem.empty()) {
+        door["problems"].push_back({{"file", name}, {"problem", file->problem}});
+        return std::nullopt;
+    }
+    door["layouts"][name] = layoutName(file->layout);
+    const RecordJson users(Kind::users, file->layout);
+    Problems problems;
+    forEachRecord(*file->opened.file, file->bytes, users.recordSize(), problems,
+                  [&](std::int64_t r, std::string_view bytes) {
+                      if (auto what = users.damage(bytes))
+                          problems.damagedRecord(r, *what);
+                  });
+    if (problems.any())
+        door["problems"].push_back({{"file", name}, {"problem", problems.json()}});
+    return file->bytes / static_cast<std::int64_t>(users.recordSize());
+}
+
+// A message base as the night reads it: its record count, its first record
+// (the placeholder of an empty base) and its last (the latest message).
+Json baseSummary(Json &door, const std::string &folder, int area, std::optional<Layout> doorLayout)
+{
+    const std::string asked = common::messageBaseName(area);
+    const auto file = openDoorFile(folder, asked, doorLayout);
+    if (!file)
+        return nullptr;
+    const std::string name = shownName(*file, asked);
+    Problems problems;
+    Json summary = nullptr;
+    if (file->problem.empty()) {
+        door["layouts"][name] = layoutName(file->layout);
+        const RecordJson messages(Kind::messages, file->layout);
+        const auto size = static_cast<std::int64_t>(messages.recordSize());
+        const std::int64_t count = file->bytes / size;
+        const common::MessageLayout &fields =
+            file->layout == Layout::current ? common::messageLayout : common::previousMessageLayout;
+        std::string first, last;
+        platform::File &base = *file->opened.file;
+        if (count > 0 && (!common::readRecord(base, 0, fields.size, first) ||
+                          !common::readRecord(base, count - 1, fields.size, last))) {
+            problems.add("read error");
+        } else {
+            if (count > 0)
+                if (auto what = messages.damage(first))
+                    problems.damagedRecord(0, *what);
+            if (count > 1)
+                if (auto what = messages.damage(last))
+                    problems.damagedRecord(count - 1, *what);
+            if (file->bytes % size != 0)
+                problems.add("cut: the file ends " + plural(file->bytes % size, "byte", "bytes") + " into record " +
+                             std::to_string(count) + " of " + std::to_string(size) + " bytes");
+            const bool placeholder = count == 1 && common::int16At(first.data(), fields.number) == -1;
+            const bool empty = count == 0 || placeholder;
+            summary = {{"file", name}, {"layout", layoutName(file->layout)}, {"records", count}, {"emptyBase", empty}};
+            summary["lastStamp"] = nullptr;
+            if (!empty) {
+                std::string stamp;
+                appendText(stamp, common::textAt(last.data(), fields.stamp));
+                summary["lastStamp"] = std::move(stamp);
+            }
+            if (placeholder) {
+                std::string quiet = "empty base, quiet since ";
+                appendText(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
+                summary["placeholder"] = std::move(quiet);
+            }
+        }
+    } else {
+        problems.add(file->problem);
+    }
+    if (problems.any())
+        door["problems"].push_back({{"file", name}, {"problem", problems.json()}});
     return summary;
+}
+
+// Notes on a door whose files are not all in one layout.
+void noteMixedLayouts(Json &door, Layout doorLayout)
+{
+    bool other = false;
+    for (const auto &[file, layout] : door["layouts"].items())
+        other = other || layout != layoutName(doorLayout);
+    if (!other)
+        return;
+    if (doorLayout == Layout::previous)
+        door["notes"].push_back("files in both layouts: an upgrade was stopped part-way; running KSLIFT20 again "
+                                "finishes it");
+    else
+        door["notes"].push_back("files in the previous layout in a 2.0 door: KSWEEP20 reads them as 2.0 records");
 }
 
 } // namespace
 
-NamedDump dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout)
+bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink)
 {
-    NamedDump result;
     auto opened = platform::openReadOnly(folder, name);
     if (!opened.file) {
-        result.missing = opened.error == "not found";
-        result.dump = unreadableFile(name, opened.error);
-        return result;
+        if (opened.error == "not found")
+            return false;
+        sink.unreadable(name, opened.error);
+        return true;
     }
-    const auto kind = kindOf(name);
-    result.dump = dumpFile(*opened.file, opened.foundName, *kind, doorLayout);
-    return result;
+    dumpFile(*opened.file, opened.foundName, *kindOf(name), doorLayout, sink);
+    return true;
+}
+
+std::optional<Layout> doorLayoutIn(const std::string &folder)
+{
+    auto opened = platform::openReadOnly(folder, "main.dat");
+    if (!opened.file)
+        return std::nullopt;
+    const std::int64_t bytes = opened.file->size();
+    if (bytes < 0)
+        return std::nullopt;
+    return layoutOf(*opened.file, bytes, *kindOf("main.dat"), std::nullopt);
 }
 
 Json dumpDoor(const std::string &folder, const std::string &shownPath)
 {
-    Json door = {{"directory", shownPath}, {"layout", nullptr},      {"areas", Json::array()},   {"settings", nullptr},
-                 {"users", nullptr},       {"notes", Json::array()}, {"problems", Json::array()}};
+    Json door = {{"directory", shownPath}, {"layout", nullptr},        {"layouts", Json::object()},
+                 {"areas", Json::array()}, {"settings", nullptr},      {"users", nullptr},
+                 {"notes", Json::array()}, {"problems", Json::array()}};
 
-    const NamedDump areas = dumpNamed(folder, "main.dat", std::nullopt);
-    noteProblem(door, areas.dump);
-    if (!areas.dump.contains("layout")) {
-        if (areas.missing)
+    const SmallFile areas = readSmall(door, folder, "main.dat", std::nullopt);
+    if (!areas.shown()) {
+        if (areas.missing) {
+            door["problems"].push_back({{"file", "main.dat"}, {"problem", "not found"}});
             door["notes"].push_back("no main.dat here: this is not a door directory, or the door has no areas yet");
+        }
         return door;
     }
     const Layout layout = areas.dump["layout"] == "2.0" ? Layout::current : Layout::previous;
     door["layout"] = areas.dump["layout"];
 
-    const Json *dates = nullptr;
-    const Json *settings = nullptr;
-    NamedDump datesDump, settingsDump;
+    SmallFile dates, settings;
     if (layout == Layout::current) {
-        datesDump = dumpNamed(folder, "main2.dat", layout);
-        dates = optionalFile(door, datesDump);
-        if (datesDump.missing)
+        dates = readSmall(door, folder, "main2.dat", layout);
+        if (dates.missing)
             door["notes"].push_back("main2.dat is missing: the next run of KSWEEP20 dates every area to that day");
-        settingsDump = dumpNamed(folder, "maint.dat", layout);
-        settings = optionalFile(door, settingsDump);
-        if (settings) {
-            const Json &s = (*settings)["settings"];
-            door["settings"] = {{"source", settingsDump.dump["file"]},
+        settings = readSmall(door, folder, "maint.dat", layout);
+        if (settings.shown()) {
+            const Json &s = settings.dump["settings"];
+            door["settings"] = {{"source", settings.dump["file"]},
                                 {"inactiveDays", s["inactiveDays"]},
                                 {"maxDays", s["maxDays"]},
                                 {"protected", s["protected"]}};
-        } else if (settingsDump.missing) {
+        } else if (settings.missing) {
             door["settings"] = {{"source", "defaults: maint.dat is missing and the next run writes them"},
                                 {"inactiveDays", 30},
                                 {"maxDays", 0},
@@ -90,11 +238,8 @@ Json dumpDoor(const std::string &folder, const std::string &shownPath)
                                 "limits and protection with KSWEEP20 /C before the first night");
     }
 
-    const NamedDump users = dumpNamed(folder, "user.dat", layout);
-    if (const Json *file = optionalFile(door, users))
-        door["users"] = (*file)["users"].size();
-    else if (users.missing)
-        door["notes"].push_back("user.dat is missing: no area is measured against its owner's calls");
+    if (const auto users = countUsers(door, folder, layout))
+        door["users"] = *users;
 
     for (const Json &area : areas.dump["areas"]) {
         if (area["area"].is_null())
@@ -104,15 +249,14 @@ Json dumpDoor(const std::string &folder, const std::string &shownPath)
                     {"owner", area["owner"]},       {"msgCounter", area["msgCounter"]},
                     {"sentinel", area["sentinel"]}, {"created", nullptr},
                     {"protected", false},           {"base", nullptr}};
-        if (dates && index < (*dates)["dates"].size())
-            row["created"] = (*dates)["dates"][index]["created"];
-        if (settings && index < (*settings)["settings"]["exempt"].size())
-            row["protected"] = (*settings)["settings"]["exempt"][index] != 0;
-        const NamedDump base = dumpNamed(folder, common::messageBaseName(static_cast<int>(index) + 1), layout);
-        if (const Json *file = optionalFile(door, base))
-            row["base"] = baseSummary(*file);
+        if (dates.shown() && index < dates.dump["dates"].size())
+            row["created"] = dates.dump["dates"][index]["created"];
+        if (settings.shown() && index < settings.dump["settings"]["exempt"].size())
+            row["protected"] = settings.dump["settings"]["exempt"][index] != 0;
+        row["base"] = baseSummary(door, folder, static_cast<int>(index) + 1, layout);
         door["areas"].push_back(std::move(row));
     }
+    noteMixedLayouts(door, layout);
     return door;
 }
 

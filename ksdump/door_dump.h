@@ -1,24 +1,27 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ksdump/file_dump.h"
 
 namespace ksdump {
 
-// Opens `name` in `folder` read-only and dumps it. "missing" is true when
-// no such file exists; a file that exists but cannot be read gives an entry
-// with its problem.
-struct NamedDump {
-    bool missing = false;
-    Json dump;
-};
-NamedDump dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout);
+// Opens `name` in `folder` read-only and dumps it into `sink`. False when
+// no such file exists (nothing goes to `sink` then); a file that exists
+// but cannot be read goes to `sink` as unreadable.
+bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink);
 
-// The whole door in `folder` at a glance: every area with its owner,
+// The layout of the door's main.dat in `folder`, when it can be told.
+std::optional<Layout> doorLayoutIn(const std::string &folder);
+
+// The whole door in `folder` at a glance, read as the night reads it:
+// main.dat, main2.dat and maint.dat whole; each message base's size, first
+// and last record; one pass over user.dat. Every area with its owner,
 // counter, creation date, protection and message base; the settings; the
-// user count; notes on files the programs would create; and "problems",
-// one entry for each damaged or unreadable file.
+// user count; the layout of each file; notes on files the programs would
+// create or convert; and "problems", one entry for each damaged or
+// unreadable file.
 Json dumpDoor(const std::string &folder, const std::string &shownPath);
 
 } // namespace ksdump

@@ -1,30 +1,54 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "ksdump/file_kind.h"
+#include "ksdump/problems.h"
 #include "platform/directory.h"
 
 namespace ksdump {
 
-using Json = nlohmann::ordered_json;
+// Where a file's dump goes, part by part, as the file is read: its
+// header, its settings or its records one at a time, then what is wrong
+// with it. Nothing of the file is kept between two records.
+class DumpSink {
+public:
+    virtual ~DumpSink() = default;
+    // A file that could not be read at all.
+    virtual void unreadable(const std::string &name, const std::string &problem) = 0;
+    // "file", "kind", "area" (a base's), "layout", "bytes" and, for a base,
+    // "emptyBase"; then the list its records form and how many whole ones
+    // the file holds (none for maint.dat).
+    virtual void begin(const Json &header, const char *list, std::int64_t records) = 0;
+    virtual void settings(const Json &settings) = 0;
+    // "record", the fields in record order, and "placeholder" for an empty
+    // base's lone record.
+    virtual void record(const Json &record) = 0;
+    // Null for a sound file, otherwise the sentence that says what is wrong.
+    virtual void end(const Json &problem) = 0;
+};
 
-// Everything a door file holds, as far as it goes: its layout, size, record
-// count and every record decoded, texts as UTF-8 of their code page 437
-// characters. "problem" is null for a sound file, otherwise what is wrong
-// with it, in one sentence. `doorLayout` is the layout of the door's
-// main.dat, used for a user file or message base whose size fits neither
-// layout.
-Json dumpFile(platform::File &file, const std::string &name, const FileKind &kind,
-              std::optional<Layout> doorLayout = std::nullopt);
+// Reads `file` record by record into `sink`. `doorLayout` is the layout
+// of the door's main.dat, for a file whose own size and bytes cannot tell.
+void dumpFile(platform::File &file, const std::string &name, const FileKind &kind, std::optional<Layout> doorLayout,
+              DumpSink &sink);
 
-// The entry of a file that could not be read at all.
-Json unreadableFile(const std::string &name, const std::string &problem);
+// A dump kept whole, for the small files the door at a glance reads:
+// the header's members, the list (or "settings") and "problem".
+class KeptDump : public DumpSink {
+public:
+    void unreadable(const std::string &name, const std::string &problem) override;
+    void begin(const Json &header, const char *list, std::int64_t records) override;
+    void settings(const Json &settings) override { dump["settings"] = settings; }
+    void record(const Json &record) override { dump[list_].push_back(record); }
+    void end(const Json &problem) override { dump["problem"] = problem; }
 
-// The layout of a main.dat of `bytes` bytes, when its size tells it.
-std::optional<Layout> areaFileLayout(std::int64_t bytes);
+    Json dump = Json::object();
+
+private:
+    std::string list_;
+};
 
 } // namespace ksdump

@@ -2,35 +2,50 @@
 // file read-only and never creates, writes or deletes one.
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/long_option.h"
 #include "ksdump/door_dump.h"
+#include "ksdump/json_view.h"
+#include "ksdump/output.h"
 #include "ksdump/text_view.h"
 
 namespace {
 
-constexpr const char *usage = R"(Usage: ksdump [--json] [DIRECTORY | FILE...]
-Shows the door's data files as readable text, and changes nothing.
+constexpr std::string_view programName = "ksdump";
 
-Without FILE: the door in the current directory (or in DIRECTORY), every
-area with its owner, message counter, creation date, protection and message
-base; the settings; the number of users.
-With FILE: each file in full, in the 2.0 layout or the previous one:
-main.dat, main2.dat, maint.dat, user.dat, msga.dat to msgp.dat, and the
-upgrade's main.cpy, user.cpy and msga.tmp to msgh.tmp. Names are found in
-any letter case (MAIN.DAT).
-
-  --json     one JSON document instead of text
-  --help     show this text
-  --version  show the version
-
-Exit status: 0 when everything was shown whole; 1 when a file is missing,
-damaged or cannot be read (the reason is on standard error); 2 for an
-unknown option.
-)";
+constexpr const char *usage[] = {
+    "Usage: ksdump [--json] [DIRECTORY | FILE...]",
+    "       ksdump --help | --version",
+    "",
+    "Shows the data files of the Kestle door whose directory is the current one",
+    "(or DIRECTORY) as readable text, and changes nothing.",
+    "",
+    "Without FILE: the door at a glance, read as the night reads it: every area",
+    "with its owner, message counter, creation date, protection and message base;",
+    "the settings; the number of users; which files are in which layout when they",
+    "differ. With FILE: each file in full, record by record, in the 2.0 layout or",
+    "the previous one: main.dat, main2.dat, maint.dat, user.dat, msga.dat to",
+    "msgp.dat, and the upgrade's main.cpy, user.cpy and msga.tmp to msgh.tmp.",
+    "Names are found in any letter case (MAIN.DAT).",
+    "",
+    "Options:",
+    "  --json      one JSON document instead of text",
+    "  --help      show this text",
+    "  --version   show the program's name and version",
+    "  --          what follows are files",
+    "",
+    "Exit status:",
+    "  0  everything was shown whole",
+    "  1  a file is missing, cut, damaged or unreadable, or is no door file; the",
+    "     reason is on standard error",
+    "  2  an unknown option",
+    "",
+    "See the manual page ksdump(1).",
+};
 
 struct Place {
     std::string folder;
@@ -45,39 +60,79 @@ Place placeOf(const std::string &path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-ksdump::Json dumpPath(const std::string &path)
+// Passes a file's dump on, noting what is wrong with it for standard error.
+class NotedProblems : public ksdump::DumpSink {
+public:
+    explicit NotedProblems(ksdump::DumpSink &shown) : shown_(shown) {}
+
+    // The folder of the files that follow, which their names are shown in.
+    void folder(std::string folder) { folder_ = std::move(folder); }
+
+    void unreadable(const std::string &name, const std::string &problem) override
+    {
+        shown_.unreadable(named(name), problem);
+        notes.push_back(named(name) + ": " + problem);
+    }
+    void begin(const ksdump::Json &header, const char *list, std::int64_t records) override
+    {
+        ksdump::Json named = header;
+        named["file"] = file_ = this->named(header["file"].get<std::string>());
+        shown_.begin(named, list, records);
+    }
+    void settings(const ksdump::Json &settings) override { shown_.settings(settings); }
+    void record(const ksdump::Json &record) override { shown_.record(record); }
+    void end(const ksdump::Json &problem) override
+    {
+        shown_.end(problem);
+        if (!problem.is_null())
+            notes.push_back(file_ + ": " + problem.get<std::string>());
+    }
+
+    std::vector<std::string> notes;
+
+private:
+    std::string named(const std::string &name) const { return folder_ == "." ? name : folder_ + "/" + name; }
+
+    ksdump::DumpSink &shown_;
+    std::string folder_ = ".";
+    std::string file_;
+};
+
+void dumpPath(const std::string &path, NotedProblems &notes)
 {
     const Place place = placeOf(path);
-    if (!ksdump::kindOf(place.name))
-        return ksdump::unreadableFile(path, "not a door file (main.dat, main2.dat, maint.dat, user.dat, msga.dat to "
-                                            "msgp.dat, main.cpy, user.cpy, msga.tmp to msgh.tmp)");
-    // The door's layout, for a file whose own size tells nothing.
-    std::optional<ksdump::Layout> doorLayout;
-    if (auto main = ksdump::dumpNamed(place.folder, "main.dat", std::nullopt); main.dump.contains("layout"))
-        doorLayout = ksdump::areaFileLayout(main.dump["bytes"].get<std::int64_t>());
-    ksdump::Json dump = ksdump::dumpNamed(place.folder, place.name, doorLayout).dump;
-    if (place.folder != ".")
-        dump["file"] = place.folder + "/" + dump["file"].get<std::string>();
-    return dump;
-}
-
-// One line on standard error for each file that was not shown whole.
-bool reportProblems(const ksdump::Json &files)
-{
-    bool any = false;
-    for (const ksdump::Json &file : files) {
-        if (file["problem"].is_null())
-            continue;
-        std::cerr << "ksdump: " << file["file"].get<std::string>() << ": " << file["problem"].get<std::string>()
-                  << "\n";
-        any = true;
+    if (!ksdump::kindOf(place.name)) {
+        notes.folder(".");
+        notes.unreadable(path, "not a door file (main.dat, main2.dat, maint.dat, user.dat, msga.dat to msgp.dat, "
+                               "main.cpy, user.cpy, msga.tmp to msgh.tmp)");
+        return;
     }
-    return any;
+    notes.folder(place.folder);
+    if (!ksdump::dumpNamed(place.folder, place.name, ksdump::doorLayoutIn(place.folder), notes))
+        notes.unreadable(place.name, "not found");
 }
 
-std::string asJson(const ksdump::Json &document)
+void reportProblems(const std::vector<std::string> &notes)
 {
-    return document.dump(2, ' ', false, ksdump::Json::error_handler_t::replace) + "\n";
+    for (const std::string &note : notes)
+        std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), note.c_str());
+}
+
+// The door at a glance of `folder`; true when something was wrong.
+bool showDoor(const std::string &folder, bool json, ksdump::Output &out)
+{
+    std::error_code ignored;
+    std::string shown = std::filesystem::absolute(folder, ignored).lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    const ksdump::Json door = ksdump::dumpDoor(folder, shown);
+    out.write(json ? ksdump::asJson({{"door", door}}) : ksdump::renderDoor(door));
+    out.flush();
+    std::vector<std::string> notes;
+    for (const ksdump::Json &problem : door["problems"])
+        notes.push_back(problem["file"].get<std::string>() + ": " + problem["problem"].get<std::string>());
+    reportProblems(notes);
+    return !notes.empty();
 }
 
 } // namespace
@@ -96,50 +151,38 @@ int main(int argc, char **argv)
         } else if (argument == "--json") {
             json = true;
         } else if (argument == "--help") {
-            std::cout << usage;
+            for (const char *line : usage)
+                std::printf("%s\n", line);
             return 0;
         } else if (argument == "--version") {
-            std::cout << "ksdump (Kestle door tools) " << KESTLE_VERSION << "\n";
+            std::printf("%s\n", common::versionLine(programName, KESTLE_VERSION).c_str());
             return 0;
         } else {
-            std::cerr << "ksdump: unknown option " << argument << "\nTry 'ksdump --help'.\n";
-            return 2;
+            std::fprintf(stderr, "%s\n", common::unknownOptionLine(programName, argument).c_str());
+            return common::usageStatus;
         }
     }
 
+    ksdump::Output out(stdout);
     // A single directory is a door to show at a glance, like the current one.
     std::error_code ignored;
-    std::string doorFolder;
-    if (paths.empty())
-        doorFolder = ".";
-    else if (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored))
-        doorFolder = paths[0];
-
     bool troubled = false;
-    if (!doorFolder.empty()) {
-        std::string shown = std::filesystem::absolute(doorFolder, ignored).lexically_normal().string();
-        if (shown.size() > 1 && shown.back() == '/')
-            shown.pop_back();
-        const ksdump::Json door = ksdump::dumpDoor(doorFolder, shown);
-        std::cout << (json ? asJson({{"door", door}}) : ksdump::renderDoor(door));
-        troubled = reportProblems(door["problems"]);
+    if (paths.empty() || (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored))) {
+        troubled = showDoor(paths.empty() ? "." : paths[0], json, out);
     } else {
-        ksdump::Json files = ksdump::Json::array();
+        ksdump::TextDump text(out);
+        std::optional<ksdump::JsonDump> document;
+        if (json)
+            document.emplace(out);
+        NotedProblems notes(document ? static_cast<ksdump::DumpSink &>(*document) : text);
         for (const std::string &path : paths)
-            files.push_back(dumpPath(path));
-        if (json) {
-            std::cout << asJson({{"files", files}});
-        } else {
-            bool first = true;
-            for (const ksdump::Json &file : files) {
-                if (!file.contains("layout"))
-                    continue;
-                std::cout << (first ? "" : "\n") << ksdump::renderFile(file);
-                first = false;
-            }
-        }
-        troubled = reportProblems(files);
+            dumpPath(path, notes);
+        if (document)
+            document->finish();
+        out.flush();
+        reportProblems(notes.notes);
+        troubled = !notes.notes.empty();
     }
-    std::cout.flush();
-    return troubled || !std::cout ? 1 : 0;
+    out.flush();
+    return troubled || out.failed() ? 1 : 0;
 }

@@ -1,7 +1,6 @@
 #include "ksdump/text_view.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace ksdump {
 
@@ -23,20 +22,22 @@ std::string padded(const std::string &text, std::size_t width)
     return used >= width ? text : text + std::string(width - used, ' ');
 }
 
-std::string quoted(const Json &text)
+void appendQuoted(std::string &out, const std::string &text)
 {
-    return "\"" + text.get<std::string>() + "\"";
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
 }
 
-std::string scalar(const Json &value)
+std::string quoted(const Json &text)
 {
-    if (value.is_string())
-        return quoted(value);
-    if (value.is_boolean())
-        return value.get<bool>() ? "yes" : "no";
-    if (value.is_null())
-        return "-";
-    return value.dump();
+    std::string out;
+    appendQuoted(out, text.get_ref<const std::string &>());
+    return out;
 }
 
 std::string limit(const Json &days)
@@ -46,36 +47,55 @@ std::string limit(const Json &days)
     return days.get<int>() > 0 ? days.dump() : days.dump() + " (rule off)";
 }
 
-void field(std::ostream &out, const std::string &indent, const std::string &key, const Json &value)
+void appendNumber(std::string &out, const Json &number)
+{
+    out += std::to_string(number.get<std::int64_t>());
+}
+
+void appendField(std::string &out, const char *indent, const std::string &key, const Json &value)
 {
     if (value.is_null())
         return;
+    out += indent;
+    out += key;
     if (key == "lines") {
-        out << indent << "lines:\n";
+        out += ":\n";
         int k = 0;
         for (const Json &line : value) {
             ++k;
-            out << indent << (k < 10 ? "   " : "  ") << k << ": " << quoted(line) << "\n";
+            out += indent;
+            out += k < 10 ? "   " : "  ";
+            out += std::to_string(k);
+            out += ": ";
+            appendQuoted(out, line.get_ref<const std::string &>());
+            out += '\n';
         }
         return;
     }
-    out << indent << key << ":";
+    out += ':';
     if (key == "inactiveDays" || key == "maxDays") {
-        out << " " << limit(value) << "\n";
+        out += ' ' + limit(value) + '\n';
         return;
     }
     if (value.is_array()) {
-        for (const Json &item : value)
-            out << " " << (item.is_string() ? item.get<std::string>() : item.dump());
-        out << "\n";
+        for (const Json &item : value) {
+            out += ' ';
+            if (item.is_string())
+                out += item.get_ref<const std::string &>();
+            else
+                appendNumber(out, item);
+        }
+        out += '\n';
         return;
     }
-    out << " " << scalar(value) << "\n";
-}
-
-std::string plural(std::size_t count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+    out += ' ';
+    if (value.is_string())
+        appendQuoted(out, value.get_ref<const std::string &>());
+    else if (value.is_boolean())
+        out += value.get<bool>() ? "yes" : "no";
+    else
+        appendNumber(out, value);
+    out += '\n';
 }
 
 std::string baseText(const Json &base)
@@ -85,35 +105,91 @@ std::string baseText(const Json &base)
     std::string text = "base " + base["file"].get<std::string>() + ": ";
     if (base.contains("placeholder"))
         return text + base["placeholder"].get<std::string>();
-    text += plural(base["records"], "record", "records");
+    text += plural(base["records"].get<std::int64_t>(), "record", "records");
     if (!base["lastStamp"].is_null())
         text += ", last " + base["lastStamp"].get<std::string>();
     return text;
 }
 
+// The files of a door whose layouts differ, by layout: what an upgrade
+// stopped part-way leaves.
+std::string layoutsLine(const Json &layouts)
+{
+    std::string current, previous;
+    for (const auto &[file, layout] : layouts.items()) {
+        std::string &list = layout == "2.0" ? current : previous;
+        list += (list.empty() ? "" : ", ") + file;
+    }
+    if (current.empty() || previous.empty())
+        return "";
+    return "Layouts: 2.0 " + current + "; previous " + previous + "\n";
+}
+
 } // namespace
+
+void TextDump::begin(const Json &header, const char *list, std::int64_t records)
+{
+    std::string &out = out_.text();
+    if (!first_)
+        out += '\n';
+    first_ = false;
+    out += header["file"].get<std::string>() + ": " + header["kind"].get<std::string>();
+    if (header.contains("area"))
+        out += " of area " + header["area"].get<std::string>();
+    out += ", " + header["layout"].get<std::string>() + " layout, " +
+           plural(header["bytes"].get<std::int64_t>(), "byte", "bytes");
+    if (list)
+        out += ", " + plural(records, "record", "records");
+    out += '\n';
+}
+
+void TextDump::settings(const Json &settings)
+{
+    for (const auto &[key, value] : settings.items())
+        appendField(out_.text(), "  ", key, value);
+}
+
+void TextDump::record(const Json &record)
+{
+    std::string &out = out_.text();
+    out += "record ";
+    appendNumber(out, record["record"]);
+    const auto area = record.find("area");
+    if (area != record.end() && !area->is_null())
+        out += " (area " + area->get<std::string>() + ")";
+    const auto placeholder = record.find("placeholder");
+    if (placeholder != record.end())
+        out += ": " + placeholder->get<std::string>();
+    out += '\n';
+    for (const auto &[key, value] : record.items())
+        if (key != "record" && key != "area" && key != "placeholder")
+            appendField(out, "  ", key, value);
+    out_.pass();
+}
 
 std::string renderDoor(const Json &door)
 {
-    std::ostringstream out;
-    out << "Door in " << door["directory"].get<std::string>();
+    std::string out = "Door in " + door["directory"].get<std::string>();
     if (!door["layout"].is_null())
-        out << ", " << door["layout"].get<std::string>() << " layout, "
-            << plural(door["areas"].size(), "area", "areas");
-    out << "\n";
+        out += ", " + door["layout"].get<std::string>() + " layout, " +
+               plural(static_cast<std::int64_t>(door["areas"].size()), "area", "areas");
+    out += "\n";
+    out += layoutsLine(door["layouts"]);
     if (const Json &s = door["settings"]; !s.is_null()) {
-        out << "Settings (" << s["source"].get<std::string>() << "): inactive days " << limit(s["inactiveDays"])
-            << ", maximum days " << limit(s["maxDays"]) << ", protected:";
+        out += "Settings (" + s["source"].get<std::string>() + "): inactive days " + limit(s["inactiveDays"]) +
+               ", maximum days " + limit(s["maxDays"]) + ", protected:";
         if (s["protected"].empty())
-            out << " none";
-        for (const Json &letter : s["protected"])
-            out << " " << letter.get<std::string>();
-        out << "\n";
+            out += " none";
+        for (const Json &letter : s["protected"]) {
+            out += ' ';
+            out += letter.get_ref<const std::string &>();
+        }
+        out += "\n";
     }
     if (!door["users"].is_null())
-        out << "Users: " << door["users"].get<std::size_t>() << "\n";
+        out += "Users: " + std::to_string(door["users"].get<std::int64_t>()) + "\n";
     if (!door["areas"].empty())
-        out << "Areas:\n";
+        out += "Areas:\n";
     // Columns as wide as this door's longest name and owner.
     const auto nameOf = [](const Json &area) {
         std::string name = quoted(area["name"]);
@@ -128,54 +204,16 @@ std::string renderDoor(const Json &door)
         counterWidth = std::max(counterWidth, area["msgCounter"].dump().size());
     }
     for (const Json &area : door["areas"]) {
-        out << "  " << area["area"].get<std::string>() << "  " << padded(nameOf(area), nameWidth) << "  owner "
-            << padded(quoted(area["owner"]), ownerWidth) << "  counter "
-            << padded(area["msgCounter"].dump(), counterWidth);
+        out += "  " + area["area"].get<std::string>() + "  " + padded(nameOf(area), nameWidth) + "  owner " +
+               padded(quoted(area["owner"]), ownerWidth) + "  counter " +
+               padded(area["msgCounter"].dump(), counterWidth);
         if (!area["created"].is_null())
-            out << "  created " << area["created"].get<std::string>();
-        out << (area["protected"].get<bool>() ? "  protected  " : "  ") << baseText(area["base"]) << "\n";
+            out += "  created " + area["created"].get<std::string>();
+        out += (area["protected"].get<bool>() ? "  protected  " : "  ") + baseText(area["base"]) + "\n";
     }
     for (const Json &note : door["notes"])
-        out << "Note: " << note.get<std::string>() << "\n";
-    return out.str();
-}
-
-std::string renderFile(const Json &file)
-{
-    std::ostringstream out;
-    out << file["file"].get<std::string>();
-    if (!file.contains("layout")) {
-        out << ": " << file["problem"].get<std::string>() << "\n";
-        return out.str();
-    }
-    out << ": " << file["kind"].get<std::string>();
-    if (file.contains("area"))
-        out << " of area " << file["area"].get<std::string>();
-    out << ", " << file["layout"].get<std::string>() << " layout, " << plural(file["bytes"], "byte", "bytes");
-    for (const char *list : {"areas", "dates", "users", "messages"})
-        if (file.contains(list))
-            out << ", " << plural(file[list].size(), "record", "records");
-    out << "\n";
-
-    if (file.contains("settings"))
-        for (const auto &[key, value] : file["settings"].items())
-            field(out, "  ", key, value);
-    for (const char *list : {"areas", "dates", "users", "messages"}) {
-        if (!file.contains(list))
-            continue;
-        for (const Json &record : file[list]) {
-            out << "record " << record["record"].get<std::int64_t>();
-            if (record.contains("area") && !record["area"].is_null())
-                out << " (area " << record["area"].get<std::string>() << ")";
-            if (record.contains("placeholder"))
-                out << ": " << record["placeholder"].get<std::string>();
-            out << "\n";
-            for (const auto &[key, value] : record.items())
-                if (key != "record" && key != "area" && key != "placeholder")
-                    field(out, "  ", key, value);
-        }
-    }
-    return out.str();
+        out += "Note: " + note.get<std::string>() + "\n";
+    return out;
 }
 
 } // namespace ksdump

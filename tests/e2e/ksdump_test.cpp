@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/records.h"
 #include "platform/letter_case.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/layout/door_layout.h"
@@ -125,7 +130,7 @@ const std::vector<Golden> goldens = {
      {"msgh.dat"},
      {"msgh.dat: message base of area h, 2.0 layout, 1220 bytes, 1 record", "  from: \"AutoMatic Maintenance\"",
       "  stamp: \"03/05/96  14:07\"", "     1: \"@X8DThis Area Is Now Available!\"", "     5: \"\u2190\"",
-      "    14: \"@X0EPress \"@X0CT@X0E\" to take over this Kestle!\""}},
+      "    14: \"@X0EPress \\\"@X0CT@X0E\\\" to take over this Kestle!\""}},
 };
 
 TEST(KsdumpShows, EachLayoutAndFileKind)
@@ -273,19 +278,169 @@ TEST(Ksdump, ChangesNothingInTheDirectory)
     EXPECT_TRUE(empty.names().empty());
 }
 
-TEST(Ksdump, CommandLine)
+// The same forms as KSWEEP20's and KSLIFT20's: "NAME VERSION", and an
+// unknown option named in one line with status 2.
+TEST(Ksdump, CommandLineInTheFormsOfTheOtherPrograms)
 {
     const Door door(DoorKind::sample);
     const auto help = door.dump({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(hasLineWith(help.out, "Usage: ksdump [--json] [DIRECTORY | FILE...]"));
-    const auto version = door.dump({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("ksdump (Kestle door tools) ") + KESTLE_VERSION + "\n");
-    const auto bogus = door.dump({"--bogus"});
-    EXPECT_EQ(bogus.status, 2);
-    EXPECT_TRUE(hasLineWith(bogus.err, "ksdump: unknown option --bogus"));
-    EXPECT_EQ(bogus.out, "");
+    EXPECT_EQ(help.out.rfind("Usage: ksdump [--json] [DIRECTORY | FILE...]\n       ksdump --help | --version\n", 0),
+              0u);
+    EXPECT_TRUE(hasLineWith(help.out, "See the manual page ksdump(1)."));
+    for (const std::string &program : {e2e::ksweepPath(), e2e::ksliftPath(), std::string(KSDUMP_PATH)}) {
+        const std::string name = program.substr(program.rfind('/') + 1);
+        SCOPED_TRACE(name);
+        e2e::RunOptions options;
+        options.arguments = {"--version"};
+        const auto version = e2e::runIn(door.dir.path(), program, options);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, name + " " + KESTLE_VERSION + "\n");
+        options.arguments = {"--bogus"};
+        const auto bogus = e2e::runIn(door.dir.path(), program, options);
+        EXPECT_EQ(bogus.status, 2);
+        EXPECT_EQ(bogus.err, name + ": unknown option '--bogus'; try '" + name + " --help'\n");
+        EXPECT_EQ(bogus.out, "");
+    }
+}
+
+namespace {
+
+// The output with the door's directory, which differs from run to run, as
+// DOOR.
+std::string withoutFolder(std::string text, const std::string &folder)
+{
+    for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+        text.replace(at, folder.size(), "DOOR");
+    return text;
+}
+
+// Compares `text` with the golden file `name`; KSDUMP_UPDATE_GOLDEN=1
+// writes it instead.
+void expectGolden(const std::string &name, const std::string &text)
+{
+    const std::string path = std::string(KSDUMP_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("KSDUMP_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden file " << path;
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, golden) << name;
+}
+
+void renameArea(const e2e::TempDir &dir, int area, const std::string &name)
+{
+    std::string main = *dir.get("main.dat");
+    const std::size_t at = static_cast<std::size_t>(area - 1) * common::AreaRecord::size;
+    auto record = common::AreaRecord::decode(main.substr(at, common::AreaRecord::size));
+    record.name = name;
+    main.replace(at, common::AreaRecord::size, record.encode());
+    dir.put("main.dat", main);
+}
+
+} // namespace
+
+// A quote and a backslash inside a quoted text are escaped, so that the
+// quotes that close it stay the only ones.
+TEST(KsdumpGolden, QuotesAndBackslashesInTextsAreEscaped)
+{
+    const Door door(DoorKind::afterNight);
+    renameArea(door.dir, 3, "Back\\slash \"Corner\"");
+    const auto notice = door.dump({"msgh.dat"});
+    EXPECT_EQ(notice.status, 0);
+    expectGolden("notice.txt", notice.out);
+    const auto glance = door.dump();
+    EXPECT_EQ(glance.status, 0);
+    expectGolden("escaped_glance.txt", withoutFolder(glance.out, door.dir.path()));
+    // The JSON holds the texts themselves.
+    const Json json = Json::parse(door.dump({"--json"}).out);
+    EXPECT_EQ(json["door"]["areas"][2]["name"], "Back\\slash \"Corner\"");
+}
+
+// An upgrade stopped after user.dat and two bases: the glance says which
+// file is in which layout, and that a new run of KSLIFT20 finishes it.
+TEST(KsdumpGolden, AHalfUpgradedDoorSaysWhichFileIsInWhichLayout)
+{
+    const Door door(DoorKind::previous);
+    const Door upgraded(DoorKind::previous);
+    e2e::RunOptions options;
+    options.fakeTime = "@1996-03-05 14:07:00 x1000";
+    ASSERT_EQ(e2e::runIn(upgraded.dir.path(), e2e::ksliftPath(), options).status, 0);
+    for (const char *name : {"user.dat", "msga.dat", "msgb.dat"})
+        door.dir.put(name, *upgraded.dir.get(name));
+
+    const auto glance = door.dump();
+    EXPECT_EQ(glance.status, 0);
+    EXPECT_EQ(glance.err, "");
+    expectGolden("half_upgraded.txt", withoutFolder(glance.out, door.dir.path()));
+    const Json json = Json::parse(door.dump({"--json"}).out)["door"];
+    EXPECT_EQ(json["layouts"]["main.dat"], "previous");
+    EXPECT_EQ(json["layouts"]["user.dat"], "2.0");
+    EXPECT_EQ(json["layouts"]["msga.dat"], "2.0");
+    EXPECT_FALSE(json["layouts"].contains("msgc.dat")); // there is none
+    EXPECT_EQ(json["layouts"]["msgd.dat"], "previous");
+    EXPECT_EQ(json["areas"][0]["base"]["layout"], "2.0");
+    const auto base = door.dump({"msga.dat"});
+    EXPECT_TRUE(hasLineWith(base.out, "msga.dat: message base of area a, 2.0 layout, 12200 bytes, 10 records"));
+}
+
+// main.dat and a base both cut: main.dat's size tells nothing, so each
+// file's layout comes from its own bytes, and only the cut is reported.
+TEST(KsdumpGolden, WhenMainDatCannotTellABaseIsReadByItsOwnBytes)
+{
+    const Door door(DoorKind::previous);
+    door.dir.put("main.dat", door.dir.get("main.dat")->substr(0, 500));
+    door.dir.put("msga.dat", door.dir.get("msga.dat")->substr(0, 11000));
+    const auto glance = door.dump();
+    EXPECT_EQ(glance.status, 1);
+    expectGolden("damaged_previous.txt", withoutFolder(glance.out, door.dir.path()));
+    expectGolden("damaged_previous.err", glance.err);
+    const auto files = door.dump({"main.dat", "msga.dat"});
+    EXPECT_TRUE(hasLineWith(files.out, "main.dat: area directory, previous layout, 500 bytes, 7 records"));
+    EXPECT_TRUE(hasLineWith(files.out, "msga.dat: message base of area a, previous layout, 11000 bytes, 9 records"));
+    EXPECT_EQ(files.err, "ksdump: main.dat: cut: the file ends 10 bytes into record 7 of 70 bytes; holds 7 areas, 8 "
+                         "expected\n"
+                         "ksdump: msga.dat: cut: the file ends 299 bytes into record 9 of 1189 bytes\n");
+}
+
+// A base of more than 2 GiB (sparse: it takes no room in /tmp) is shown
+// record by record in both forms within 100 MB of address space, as it
+// streams: nothing of it is gathered.
+TEST(KsdumpStreams, ABaseOfTwoGigabytesUnderAMemoryLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    const e2e::TempDir dir;
+    constexpr std::int64_t records = 1760233; // the first count past 2^31 bytes
+    {
+        std::ofstream(dir.file("msga.dat"), std::ios::binary).put('\0');
+        std::filesystem::resize_file(dir.file("msga.dat"), records * 1220);
+    }
+    ASSERT_GT(std::filesystem::file_size(dir.file("msga.dat")), std::uintmax_t{1} << 31);
+    for (const std::string &option : {std::string(), std::string("--json")}) {
+        SCOPED_TRACE(option.empty() ? "text" : option);
+        e2e::RunOptions options;
+        options.fakeTime.clear();
+        options.arguments = {"-c", "ulimit -v 100000 && { '" + std::string(KSDUMP_PATH) + "' " + option +
+                                       " msga.dat; echo \"status $?\" >&2; } | tail -c 700"};
+        const auto result = e2e::runIn(dir.path(), "/bin/sh", options);
+        EXPECT_EQ(result.err, "status 0\n");
+        if (option.empty()) {
+            EXPECT_TRUE(hasLineWith(result.out, "record " + std::to_string(records - 1))) << result.out;
+            EXPECT_TRUE(hasLineWith(result.out, "  to: \"\"")) << result.out;
+        } else {
+            EXPECT_NE(result.out.find("{\"record\":" + std::to_string(records - 1) + ","), std::string::npos)
+                << result.out;
+            EXPECT_EQ(result.out.substr(result.out.size() - 23), "], \"problem\": null}\n]}\n") << result.out;
+        }
+    }
 }
 
 } // namespace

@@ -52,7 +52,7 @@ cd "$out/root"
 for program in KSLIFT20 KSWEEP20 ksdump; do
     ! readelf -S "usr/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
 done
-"$out/root/usr/bin/ksdump" --version | grep -qx "ksdump (Kestle door tools) $version"
+"$out/root/usr/bin/ksdump" --version | grep -qx "ksdump $version"
 
 # Compressed as gzip -9n does it: no name, no time stamp, maximum compression.
 for compressed in usr/share/man/man1/*.gz usr/share/doc/kestle-tools/changelog.gz; do

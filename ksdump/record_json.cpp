@@ -1,0 +1,267 @@
+#include "ksdump/record_json.h"
+
+#include <array>
+
+#include "common/area_names.h"
+#include "common/record_layouts.h"
+#include "common/records.h"
+#include "platform/cp437.h"
+
+namespace ksdump {
+
+namespace {
+
+// Every byte's UTF-8 form, made once: the file view converts every text of
+// every record.
+struct Utf8Table {
+    std::array<std::array<char, platform::maxCp437Utf8Bytes>, 256> bytes{};
+    std::array<std::uint8_t, 256> lengths{};
+
+    Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b)
+            lengths[b] =
+                static_cast<std::uint8_t>(platform::putCp437AsUtf8(static_cast<unsigned char>(b), bytes[b].data()));
+    }
+};
+
+const Utf8Table &utf8Table()
+{
+    static const Utf8Table table;
+    return table;
+}
+
+void setText(Json &slot, std::string_view cp437)
+{
+    auto &text = slot.get_ref<std::string &>();
+    text.clear();
+    appendText(text, cp437);
+}
+
+Json sentinelOf(std::string_view owner, std::string_view name)
+{
+    if (name == "offline")
+        return "offline";
+    if (name == common::vacantMark)
+        return "vacant";
+    if (name == "Abandoned!")
+        return "abandoned";
+    if (owner == "none")
+        return "no owner";
+    return nullptr;
+}
+
+Json areaOf(std::int64_t index, int areas)
+{
+    if (index >= areas)
+        return nullptr;
+    return std::string(1, common::areaLetter(static_cast<int>(index) + 1));
+}
+
+template <typename RecordLayout>
+std::optional<std::string> overlongText(std::string_view record, const RecordLayout &layout)
+{
+    const auto field = common::firstOverlongText(layout, record);
+    if (!field)
+        return std::nullopt;
+    std::string name = field->name;
+    if (field->item > 0) {
+        name += ' ';
+        name += std::to_string(field->item);
+    }
+    const auto length = static_cast<std::uint8_t>(record[field->offset]);
+    return name + " claims " + std::to_string(length) + " characters, more than its " + std::to_string(field->capacity);
+}
+
+} // namespace
+
+void appendText(std::string &out, std::string_view cp437)
+{
+    const Utf8Table &table = utf8Table();
+    for (const char c : cp437) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 && b >= 0x20 && b != 0x7F)
+            out += c;
+        else
+            out.append(table.bytes[b].data(), table.lengths[b]);
+    }
+}
+
+RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout), size_(0)
+{
+    const bool current = layout == Layout::current;
+    // Every member first, in record order, then the places to fill: the
+    // document's members must not move once their places are taken.
+    std::vector<const char *> texts, numbers;
+    document_ = Json::object();
+    document_["record"] = 0;
+    switch (kind) {
+    case Kind::areas:
+        size_ = (current ? common::areaLayout : common::previousAreaLayout).size;
+        document_["area"] = nullptr;
+        document_["owner"] = "";
+        document_["name"] = "";
+        document_["msgCounter"] = 0;
+        document_["sentinel"] = nullptr;
+        texts = {"owner", "name"};
+        numbers = {"msgCounter"};
+        break;
+    case Kind::areaDates:
+        size_ = common::areaDateLayout.size;
+        document_["area"] = nullptr;
+        document_["created"] = "";
+        texts = {"created"};
+        break;
+    case Kind::users: {
+        const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
+        size_ = fields.size;
+        for (const char *key : {"loginName", "displayName"})
+            document_[key] = "";
+        document_["extra1"] = 0;
+        document_["extra2"] = 0;
+        document_["lastCall"] = "";
+        document_["areaWords"] = Json::array();
+        for (std::size_t i = 0; i < fields.areaWords.count; ++i)
+            document_["areaWords"].push_back(0);
+        texts = {"loginName", "displayName", "lastCall"};
+        numbers = {"extra1", "extra2"};
+        break;
+    }
+    case Kind::messages: {
+        const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
+        size_ = fields.size;
+        document_["from"] = "";
+        document_["stamp"] = "";
+        document_["number"] = 0;
+        document_["lines"] = Json::array();
+        for (std::size_t k = 0; k < fields.lines.count; ++k)
+            document_["lines"].push_back("");
+        texts = {"from", "stamp"};
+        numbers = {"number"};
+        if (fields.to)
+            document_["to"] = "";
+        break;
+    }
+    case Kind::settings:
+        break;
+    }
+    for (const char *key : texts)
+        texts_.push_back(&document_[key]);
+    if (kind == Kind::messages) {
+        for (Json &line : document_["lines"])
+            texts_.push_back(&line);
+        if (document_.contains("to"))
+            texts_.push_back(&document_["to"]);
+    }
+    for (const char *key : numbers)
+        numbers_.push_back(&document_[key]);
+    if (kind == Kind::users)
+        for (Json &word : document_["areaWords"])
+            words_.push_back(&word);
+    if (document_.contains("area"))
+        area_ = &document_["area"];
+    if (document_.contains("sentinel"))
+        sentinel_ = &document_["sentinel"];
+    record_ = &document_["record"];
+}
+
+const char *RecordJson::listName() const
+{
+    switch (kind_) {
+    case Kind::areas:
+        return "areas";
+    case Kind::areaDates:
+        return "dates";
+    case Kind::users:
+        return "users";
+    case Kind::messages:
+    case Kind::settings:
+        break;
+    }
+    return "messages";
+}
+
+const Json &RecordJson::decode(std::int64_t index, std::string_view bytes)
+{
+    const bool current = layout_ == Layout::current;
+    const char *record = bytes.data();
+    record_->get_ref<Json::number_integer_t &>() = index;
+    switch (kind_) {
+    case Kind::areas: {
+        const common::AreaLayout &fields = current ? common::areaLayout : common::previousAreaLayout;
+        const std::string_view owner = common::textAt(record, fields.owner);
+        const std::string_view name = common::textAt(record, fields.name);
+        *area_ = areaOf(index, current ? common::areaCount : common::previousAreaCount);
+        setText(*texts_[0], owner);
+        setText(*texts_[1], name);
+        numbers_[0]->get_ref<Json::number_integer_t &>() = common::int16At(record, fields.msgCounter);
+        *sentinel_ = sentinelOf(owner, name);
+        break;
+    }
+    case Kind::areaDates:
+        *area_ = areaOf(index, common::areaCount);
+        setText(*texts_[0], common::textAt(record, common::areaDateLayout.created));
+        break;
+    case Kind::users: {
+        const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
+        setText(*texts_[0], common::textAt(record, fields.loginName));
+        setText(*texts_[1], common::textAt(record, fields.displayName));
+        numbers_[0]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra1);
+        numbers_[1]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra2);
+        setText(*texts_[2], common::textAt(record, fields.lastCall));
+        for (std::size_t i = 0; i < words_.size(); ++i)
+            words_[i]->get_ref<Json::number_integer_t &>() = common::getWord(record + fields.areaWords.at(i));
+        break;
+    }
+    case Kind::messages: {
+        const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
+        setText(*texts_[0], common::textAt(record, fields.from));
+        setText(*texts_[1], common::textAt(record, fields.stamp));
+        numbers_[0]->get_ref<Json::number_integer_t &>() = common::int16At(record, fields.number);
+        for (std::size_t k = 0; k < fields.lines.count; ++k)
+            setText(*texts_[2 + k], common::textAt(record, fields.lines.at(k)));
+        if (fields.to)
+            setText(*texts_.back(), common::textAt(record, *fields.to));
+        break;
+    }
+    case Kind::settings:
+        break;
+    }
+    return document_;
+}
+
+std::optional<std::string> RecordJson::damage(std::string_view bytes) const
+{
+    const bool current = layout_ == Layout::current;
+    switch (kind_) {
+    case Kind::areas:
+        return overlongText(bytes, current ? common::areaLayout : common::previousAreaLayout);
+    case Kind::areaDates:
+        return overlongText(bytes, common::areaDateLayout);
+    case Kind::users:
+        return overlongText(bytes, current ? common::userLayout : common::previousUserLayout);
+    case Kind::messages:
+    case Kind::settings:
+        break;
+    }
+    return overlongText(bytes, current ? common::messageLayout : common::previousMessageLayout);
+}
+
+Json settingsJson(std::string_view held)
+{
+    const common::SettingsLayout &fields = common::settingsLayout;
+    const auto settings = common::MaintSettings::decode(held);
+    Json exempt = Json::array();
+    Json protectedAreas = Json::array();
+    for (std::size_t i = 0; i < fields.exempt.count && fields.exempt.offset + i < held.size(); ++i) {
+        exempt.push_back(settings.exempt[i]);
+        if (settings.exempt[i] != 0)
+            protectedAreas.push_back(std::string(1, common::areaLetter(static_cast<int>(i) + 1)));
+    }
+    Json result = {{"exempt", exempt}, {"protected", protectedAreas}};
+    result["inactiveDays"] = held.size() >= fields.inactiveDays.end() ? Json(settings.inactiveDays) : Json(nullptr);
+    result["maxDays"] = held.size() >= fields.maxDays.end() ? Json(settings.maxDays) : Json(nullptr);
+    return result;
+}
+
+} // namespace ksdump
