@@ -3,7 +3,10 @@
 // never by another exception; main.dat keeps its size and changes only in
 // the records of freed areas; log.txt only grows at its end; a message
 // base changes only in the one record where a notice goes; no file
-// appears but those a run creates.
+// appears but those a run creates. A night runs with --report --json,
+// after a dry run of it (--dry-run --json) on a copy of the door, which
+// changes nothing; without a fault both end alike, say the same on
+// standard error, and their documents differ in "dryRun" alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +14,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/program_end.h"
 #include "common/records.h"
+#include "ksweep/ksweep_program.h"
 #include "ksweep/maintenance_run.h"
 #include "platform/letter_case.h"
 #include "tests/fuzz/door_input.h"
@@ -67,12 +72,43 @@ void checkAreas(const std::string &before, const std::string &after)
     }
 }
 
+// Every name's bytes, or its kind for an entry that is no file.
+std::map<std::string, std::string> everything(const testing_doubles::MemoryDirectory &files)
+{
+    std::map<std::string, std::string> out;
+    for (const std::string &name : files.names())
+        out[name] = files.get(name).value_or("(" + std::to_string(static_cast<int>(*files.kindOf(name))) + ")");
+    return out;
+}
+
+struct Run {
+    int status = 0;
+    std::string document;
+    std::vector<std::string> errors;
+};
+
+Run dryRun(const std::uint8_t *data, std::size_t size)
+{
+    testing_doubles::TestHost t;
+    fuzz::layOut(data, size, t);
+    const auto before = everything(t.files);
+    const std::vector<std::string> arguments = {"--dry-run", "--json"};
+    Run run{ksweep::runKsweepProgram(t.host, arguments, "1"), t.console.transcript, t.console.errors};
+    require(run.status == 0 || run.status == 1);
+    require(everything(t.files) == before);
+    require(!t.lock.holding);
+    require(t.signals.depth == 0);
+    return run;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     testing_doubles::TestHost t;
     const fuzz::DoorInput door = fuzz::layOut(data, size, t);
+    const bool night = door.argument.empty();
+    const Run preview = night ? dryRun(data, size) : Run{};
     const auto namesBefore = t.files.names();
     const std::set<std::string> before(namesBefore.begin(), namesBefore.end());
     std::map<std::string, std::string> filesBefore;
@@ -80,9 +116,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto bytes = t.files.get(name))
             filesBefore[name] = *bytes;
 
-    common::ProgramMessages messages{"KSWEEP20", {}};
-    ksweep::MaintenanceRun run(t.host, messages);
-    const int status = common::runProgram(t.host, messages, [&] { run.runMaintenance(door.argument); });
+    int status = 0;
+    if (night) {
+        const std::vector<std::string> arguments = {"--report", "--json"};
+        status = ksweep::runKsweepProgram(t.host, arguments, "1");
+        if (!door.faulted) {
+            require(status == preview.status);
+            require(t.console.errors == preview.errors);
+            std::string previewed = preview.document;
+            const std::string dry = "\"dryRun\": true";
+            if (const auto at = previewed.find(dry); at != std::string::npos)
+                previewed.replace(at, dry.size(), "\"dryRun\": false");
+            require(t.console.transcript == previewed);
+        }
+    } else {
+        common::ProgramMessages messages{"KSWEEP20", {}};
+        ksweep::MaintenanceRun run(t.host, messages);
+        status = common::runProgram(t.host, messages, [&] { run.runMaintenance(door.argument); });
+    }
     require(status == 0 || status == 1);
     require(!t.lock.holding);
     require(t.signals.depth == 0);
