@@ -137,7 +137,7 @@ void printDryRunReport(platform::Console &console, const std::string &location, 
     line(console, "Dry run in " + location + ": no file was created, written or deleted.");
     line(console, "");
     if (recovery.kind != Recovery::Kind::none) {
-        line(console, "First the night " + recoveryText(recovery, false) + ".");
+        line(console, "Pending: " + recoveryText(recovery, false) + ".");
         line(console, "");
     }
     if (!night) {

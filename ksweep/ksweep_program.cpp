@@ -60,7 +60,7 @@ int runDryRun(platform::Host &host, common::ProgramMessages &messages)
 {
     common::PreviewDirectory preview(host.files, host.probe);
     platform::Host previewHost{host.console, host.keyboard, host.clock, preview, preview, host.signals, host.lock};
-    MaintenanceRun run(previewHost, messages);
+    MaintenanceRun run(previewHost, messages, MaintenanceRun::Effect::preview);
     return common::runProgram(previewHost, messages, [&] {
         const MaintenanceRun::Night night = run.runNight();
         printDryRunReport(host.console, preview.location(), night.recovery, night.areas, preview.changes());

@@ -26,9 +26,17 @@ namespace ksweep {
 namespace colour = common::colour;
 using Creation = platform::Directory::Creation;
 
-MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages)
-    : host_(host), messages_(messages), today_(todayCompactDate(host.clock))
+MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect)
+    : host_(host), messages_(messages), effect_(effect), today_(todayCompactDate(host.clock))
 {
+}
+
+Recovery MaintenanceRun::recover()
+{
+    const Recovery recovery = recoverRemoval(host_);
+    if (recovery.kind != Recovery::Kind::none)
+        messages_.warn(std::string(programName) + ": " + recoveryText(recovery, effect_ == Effect::real));
+    return recovery;
 }
 
 void MaintenanceRun::runMaintenance(std::string_view firstArgument)
@@ -58,7 +66,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     // while it waits for the sysop's keys.
     {
         const common::DirectoryHold load(host_, programName);
-        recoverRemoval(host_, messages_);
+        recover();
         loadDoor();
     }
     const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
@@ -76,7 +84,7 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     // first file to its end, so that two nights never free an area twice.
     const common::DirectoryHold hold(host_, programName);
     Night night;
-    night.recovery = recoverRemoval(host_, messages_);
+    night.recovery = recover();
     const Guard guard = guardVersion();
     if (guard.refused)
         return night;
@@ -129,7 +137,7 @@ void MaintenanceRun::loadDoor()
         users->close();
         lastUserIndex_ = count - 1;
     }
-    loadAreaTable(host_, today_, areas_, settings_);
+    loadAreaTable(host_, messages_, today_, areas_, settings_);
 }
 
 // A night started in the wrong directory (a crontab line without cd) would

@@ -21,9 +21,13 @@ namespace ksweep {
 // way out ends the program through common::endProgram.
 class MaintenanceRun {
 public:
+    // Whether the run's changes reach the door, or only a preview of it
+    // (the dry run): what the run says it did is then what it would do.
+    enum class Effect { real, preview };
+
     // Today is taken once, here, for the whole run. Warnings for standard
     // error go to `messages`.
-    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages);
+    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect = Effect::real);
 
     // The program for `firstArgument` (empty when there is none): a screen
     // or the night. Always ends the program.
@@ -49,6 +53,8 @@ private:
         std::optional<platform::FileFailure> unopened;
     };
     Guard guardVersion();
+    // The removal a stopped run left, finished or undone, and said so.
+    Recovery recover();
     // user.dat's count, then main.dat, maint.dat and main2.dat.
     void loadDoor();
     void warnAboutMainDat(const Guard &guard);
@@ -63,6 +69,7 @@ private:
 
     platform::Host &host_;
     common::ProgramMessages &messages_;
+    const Effect effect_;
     const std::string today_;
     // What the door holds, once loaded.
     std::int64_t lastUserIndex_ = -1; // user.dat's record count minus 1
