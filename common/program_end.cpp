@@ -9,17 +9,22 @@ namespace common {
 
 void endProgram(int status)
 {
-    throw ProgramEnd{status, {}, std::nullopt};
+    throw ProgramEnd{status, {}, std::nullopt, {}};
 }
 
 void endProgram(int status, std::string errorLine)
 {
-    throw ProgramEnd{status, std::move(errorLine), std::nullopt};
+    throw ProgramEnd{status, std::move(errorLine), std::nullopt, {}};
 }
 
 void endProgram(const platform::FileFailure &failure)
 {
-    throw ProgramEnd{1, {}, failure};
+    throw ProgramEnd{1, {}, failure, {}};
+}
+
+void endProgram(const platform::FileFailure &failure, std::string advice)
+{
+    throw ProgramEnd{1, {}, failure, std::move(advice)};
 }
 
 void ProgramMessages::warn(std::string line)
@@ -51,7 +56,8 @@ int runProgram(platform::Host &host, ProgramMessages &messages, const std::funct
     for (const std::string &warning : messages.warnings)
         host.console.writeError(warning);
     if (end.failure)
-        end.errorLine = failureLine(messages.program, *end.failure);
+        end.errorLine =
+            failureLine(messages.program, *end.failure) + (end.advice.empty() ? std::string() : "; " + end.advice);
     if (!end.errorLine.empty())
         host.console.writeError(end.errorLine);
     return end.status;

@@ -15,8 +15,10 @@ namespace common {
 struct ProgramEnd {
     int status = 0;
     std::string errorLine;
-    // The file operation the program ended for, when it ended for one.
+    // The file operation the program ended for, when it ended for one,
+    // and what that leaves the sysop to do (after the reason, when given).
     std::optional<platform::FileFailure> failure;
+    std::string advice;
 };
 
 [[noreturn]] void endProgram(int status);
@@ -26,6 +28,9 @@ struct ProgramEnd {
 // Ends with status 1 for a file operation that failed; its reason goes to
 // standard error.
 [[noreturn]] void endProgram(const platform::FileFailure &failure);
+// The same, with what the failure leaves undone and what to do about it:
+// "...: No space left on device; main.dat is not converted: run ...".
+[[noreturn]] void endProgram(const platform::FileFailure &failure, std::string advice);
 
 // What a program has to tell the sysop beside its screen.
 struct ProgramMessages {

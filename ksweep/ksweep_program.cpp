@@ -45,8 +45,9 @@ constexpr const char *usageText[] = {
     "Days are counted only within 1994 to 1999 (see DATES in the manual page).",
     "",
     "Exit status:",
-    "  0  done, the screens and the refusal of the previous version's files too",
-    "  1  a file it needs could not be read, written or created, /C ran out of",
+    "  0  done, the night or a screen",
+    "  1  main.dat is the previous version's (run KSLIFT20 first) or damaged, a",
+    "     file it needs could not be read, written or created, /C ran out of",
     "     input, another run held the directory for 60 seconds, or root was",
     "     refused a directory others may write; the reason is on standard error",
     "  2  an unknown long option",
@@ -64,6 +65,9 @@ int runDryRun(platform::Host &host, common::ProgramMessages &messages)
     return common::runProgram(previewHost, messages, [&] {
         const MaintenanceRun::Night night = run.runNight();
         printDryRunReport(host.console, preview.location(), night.recovery, night.areas, preview.changes());
+        // The same end as the night's, after the report.
+        if (night.refusal)
+            common::endProgram(1, *night.refusal);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "common/directory_hold.h"
 #include "common/door_version.h"
 #include "common/log_file.h"
+#include "common/previous_records.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
 #include "ksweep/area_removal.h"
@@ -35,13 +36,15 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
 {
     const Mode mode = readCommandLine(firstArgument);
     if (mode == Mode::night) {
-        runNight();
+        const Night night = runNight();
+        if (night.refusal)
+            common::endProgram(1, *night.refusal);
         common::endProgram(0);
     }
     host_.signals.switchOffBreak();
     const Guard guard = guardVersion();
-    if (guard.refused)
-        common::endProgram(0);
+    if (guard.refusal)
+        common::endProgram(1, *guard.refusal);
     // The help reads nothing and creates nothing.
     if (mode == Mode::help) {
         showHelp(host_.console);
@@ -78,8 +81,10 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     Night night;
     night.recovery = recoverRemoval(host_, messages_);
     const Guard guard = guardVersion();
-    if (guard.refused)
+    if (guard.refusal) {
+        night.refusal = guard.refusal;
         return night;
+    }
     warnAboutMainDat(guard);
     loadDoor();
     warnAboutToday();
@@ -98,12 +103,12 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
 {
     platform::Opened file = host_.files.open("main.dat", Creation::none);
     if (!file)
-        return {false, file.failure};
-    const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
-    if (count < 0)
+        return {std::nullopt, file.failure};
+    const std::int64_t bytes = common::recordCount(*file, 1);
+    if (bytes < 0)
         common::endProgram(file->failure());
     file->close();
-    if (count == common::areaCount)
+    if (bytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount)
         return {};
 
     platform::Console &console = host_.console;
@@ -114,10 +119,24 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
     if (const auto failure =
             common::appendLogLine(host_.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
         common::endProgram(*failure);
-    // Fixed by the door: the message stays 5 s, and the refusal ends with
-    // status 0, as every ordinary path does.
+    // Fixed by the door: the message stays 5 s.
     platform::wait(host_, 5000);
-    return {true, std::nullopt};
+    return {guardRefusal(bytes), std::nullopt};
+}
+
+// The refusal ends with status 1: a night that did not run is no success
+// to a timer or a script.
+std::string MaintenanceRun::guardRefusal(std::int64_t bytes)
+{
+    const std::string program(programName);
+    const std::int64_t previousRecords = bytes / static_cast<std::int64_t>(common::AreaRecordV1::size);
+    if (previousRecords == common::previousAreaCount)
+        return program + ": main.dat is in the previous version's layout (" + std::to_string(previousRecords) +
+               " records of " + std::to_string(common::AreaRecordV1::size) + " bytes); run KSLIFT20 first";
+    return program + ": main.dat holds " + std::to_string(bytes) + " bytes, neither the 2.0 layout (" +
+           std::to_string(common::areaCount) + " records of " + std::to_string(common::AreaRecord::size) +
+           " bytes) nor the previous one (" + std::to_string(common::previousAreaCount) + " of " +
+           std::to_string(common::AreaRecordV1::size) + "); nothing done: restore main.dat from a copy";
 }
 
 void MaintenanceRun::loadDoor()
