@@ -5,6 +5,7 @@
 #include "common/long_option.h"
 #include "common/preview_directory.h"
 #include "common/program_end.h"
+#include "ksweep/command_line.h"
 #include "ksweep/dry_run_report.h"
 #include "ksweep/maintenance_run.h"
 #include "ksweep/program_name.h"
@@ -55,6 +56,17 @@ constexpr const char *usageText[] = {
     "See the manual page KSWEEP20(1).",
 };
 
+// Any argument that is no switch starts the night, as it always has; a
+// sysop who typed -h or S for help has to learn that it ran.
+void warnAboutNoSwitch(std::string_view firstArgument, common::ProgramMessages &messages)
+{
+    if (firstArgument.empty() || readCommandLine(firstArgument) != Mode::night)
+        return;
+    messages.warn(std::string(programName) + ": '" + std::string(firstArgument) +
+                  "' is not a switch, so this run was the maintenance night (" + std::string(programName) +
+                  " --help lists the switches)");
+}
+
 // The night over a directory that keeps every change in memory, then the
 // report of what it found and would have changed.
 int runDryRun(platform::Host &host, common::ProgramMessages &messages)
@@ -83,6 +95,7 @@ int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::
     common::ProgramMessages messages{std::string(programName), {}};
     if (option == common::LongOption::dryRun)
         return runDryRun(host, messages);
+    warnAboutNoSwitch(firstArgument, messages);
     MaintenanceRun run(host, messages);
     return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });
 }

@@ -51,6 +51,8 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
         common::endProgram(0);
     }
     warnAboutMainDat(guard);
+    // Both create main2.dat when it is missing, every area dated today.
+    warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
         warnAboutPendingRemoval(host_, messages_);
         loadDoor();
@@ -87,7 +89,7 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     }
     warnAboutMainDat(guard);
     loadDoor();
-    warnAboutToday();
+    warnAboutToday("no area is freed by the rules");
     printBanner();
     night.areas = runAreaPass();
     sweepBusyFlags();
@@ -166,15 +168,16 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard)
 }
 
 // Day counting knows only 1994 to 1999: on any other date every count is
-// invalid and the rules free nothing, night after night.
-void MaintenanceRun::warnAboutToday()
+// invalid and the rules free nothing, night after night, and a creation
+// date written today can never be counted.
+void MaintenanceRun::warnAboutToday(std::string_view consequence)
 {
     const int year = host_.clock.now().year;
     if (year >= 1994 && year <= 1999)
         return;
     messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) +
-                   ") lies outside 1994-1999, where no day can be counted: no area is freed by the rules; see "
-                   "KSWEEP20(1), DATES");
+                   ") lies outside 1994-1999, where no day can be counted: " + std::string(consequence) +
+                   "; see KSWEEP20(1), DATES");
 }
 
 void MaintenanceRun::printBanner()

@@ -58,7 +58,8 @@ private:
     // user.dat's count, then main.dat, maint.dat and main2.dat.
     void loadDoor();
     void warnAboutMainDat(const Guard &guard);
-    void warnAboutToday();
+    // `consequence`: what the date means for this run.
+    void warnAboutToday(std::string_view consequence);
 
     void printBanner();
     NightReport runAreaPass();

@@ -95,15 +95,20 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
     const auto unknown = [](const std::string &option) {
         return "KSWEEP20: unknown option '" + option + "'; try 'KSWEEP20 --help'\n";
     };
+    // The night as ever, and a line that says so.
+    const auto noSwitch = [](const std::string &argument) {
+        return "KSWEEP20: '" + argument +
+               "' is not a switch, so this run was the maintenance night (KSWEEP20 --help lists the switches)\n";
+    };
     const Case cases[] = {
         {"", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"\\S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"/X", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-help", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-h", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"-S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-S")},
+        {"S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("S")},
+        {"\\S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("\\S")},
+        {"/X", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/X")},
+        {"-help", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-help")},
+        {"-h", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-h")},
+        {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/dry-run")},
         {"/S", 0, show, Effect::nothing, ""},
         {"/s", 0, show, Effect::nothing, ""},
         {"/Show", 0, show, Effect::nothing, ""},
