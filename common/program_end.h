@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/taken_identity.h"
 
 namespace common {
 
@@ -38,13 +39,18 @@ struct ProgramMessages {
     // Written once each after the screen, so that a clear does not wipe
     // them off a terminal.
     std::vector<std::string> warnings;
+    // Whose identity the run took from root, which every failure names.
+    std::optional<platform::TakenIdentity> identity = std::nullopt;
 
     // Adds `line` unless it is already there.
     void warn(std::string line);
 };
 
-// "KSWEEP20: cannot write log.txt: Permission denied"
-std::string failureLine(std::string_view program, const platform::FileFailure &failure);
+// "KSWEEP20: cannot write log.txt: Permission denied", or with the
+// identity root took, "KSWEEP20: cannot write log.txt as bbs (the owner of
+// /srv/bbs/kestle): Permission denied".
+std::string failureLine(std::string_view program, const platform::FileFailure &failure,
+                        const std::optional<platform::TakenIdentity> &identity = std::nullopt);
 
 // Runs `body` and gives the program's exit status: 0 when it returns,
 // otherwise the status it ended with. Then come the warnings and the

@@ -46,14 +46,14 @@ constexpr const char *usageText[] = {
 } // namespace
 
 int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                     const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
 {
     const common::LongOption option = common::readLongOption(firstArgument, false);
     if (const auto status =
             common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
         return *status;
     UpgradeRun run(host);
-    common::ProgramMessages messages{std::string(programName), {}};
+    common::ProgramMessages messages{std::string(programName), {}, identity};
     return common::runProgram(host, messages, [&] { run.run(); });
 }
 

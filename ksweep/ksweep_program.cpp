@@ -86,13 +86,13 @@ int runDryRun(platform::Host &host, common::ProgramMessages &messages)
 } // namespace
 
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                     const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
 {
     const common::LongOption option = common::readLongOption(firstArgument, true);
     if (const auto status =
             common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
         return *status;
-    common::ProgramMessages messages{std::string(programName), {}};
+    common::ProgramMessages messages{std::string(programName), {}, identity};
     if (option == common::LongOption::dryRun)
         return runDryRun(host, messages);
     warnAboutNoSwitch(firstArgument, messages);

@@ -164,7 +164,8 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard)
         messages_.warn(program + ": no main.dat in " + host_.files.location() +
                        ": not a door directory? (every area reads offline)");
     else
-        messages_.warn(common::failureLine(program, *guard.unopened) + " (every area reads offline)");
+        messages_.warn(common::failureLine(program, *guard.unopened, messages_.identity) +
+                       " (every area reads offline)");
 }
 
 // Day counting knows only 1994 to 1999: on any other date every count is

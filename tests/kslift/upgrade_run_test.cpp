@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kslift/kslift_program.h"
 #include "platform/letter_case.h"
 #include "tests/kslift/previous_files.h"
 #include "tests/kslift/upgrade_test_support.h"
@@ -201,6 +202,19 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
         EXPECT_EQ(t.console.rowText(8), "");
         EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
     }
+}
+
+TEST(UpgradeRun, AsTheIdentityRootTookTheReasonSaysAsWhom)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.faultError = EACCES;
+    t.files.failOn(Op::create, "user.cpy");
+    EXPECT_EQ(kslift::runKsliftProgram(t.host, "", "1", std::nullopt, platform::TakenIdentity{"bbs", "/srv/bbs/k"}), 1);
+    EXPECT_EQ(t.console.errors,
+              std::vector<std::string>{"KSLIFT20: cannot create user.cpy as bbs (the owner of /srv/bbs/k): "
+                                       "Permission denied; nothing was converted: run KSLIFT20 again once this is "
+                                       "mended"});
 }
 
 TEST(UpgradeRun, MainDatWithAFewBytesOverEightRecordsIsAccepted)
