@@ -85,6 +85,10 @@ void UpgradeRun::runUpgrade()
         common::endProgram(0);
     }
 
+    // From here on a run stopped by a signal leaves the door half done,
+    // which the next run finishes.
+    host_.signals.setEndNote(std::string(programName) + ": stopped before the upgrade was complete; running " +
+                             std::string(programName) + " again finishes it");
     screen_.startUsers();
     if (const auto failure = convertUsers(*userFile, userCount)) {
         screen_.refuseUserDiskError();
@@ -214,6 +218,9 @@ std::optional<platform::FileFailure> UpgradeRun::convertAreas()
     areaFile->close();
     if (!copy.commit())
         return copy.failure();
+    // Still inside the section: a signal held in it acts when it is left,
+    // and then the upgrade is complete.
+    host_.signals.setEndNote("");
     return std::nullopt;
 }
 

@@ -217,6 +217,39 @@ TEST(UpgradeRun, AsTheIdentityRootTookTheReasonSaysAsWhom)
                                        "mended"});
 }
 
+// A signal ends the program as it comes, or once the file being replaced
+// is whole; what it is told to say depends on how far the upgrade got.
+TEST(UpgradeRun, ASignalBeforeTheUpgradeIsCompleteIsToldToSaySo)
+{
+    const std::string note = "KSLIFT20: stopped before the upgrade was complete; running KSLIFT20 again finishes it";
+
+    TestHost clean;
+    putDoor(clean.files);
+    EXPECT_EQ(runUpgrade(clean), 0);
+    // user.dat, msga.dat, msgb.dat, then main.dat, whose replacement
+    // completes the upgrade before its section is left.
+    EXPECT_EQ(clean.signals.notesAtRelease, (std::vector<std::string>{note, note, note, ""}));
+    EXPECT_EQ(clean.signals.endNote, "");
+
+    TestHost refused;
+    putDoor(refused.files);
+    refused.files.erase("user.dat");
+    EXPECT_EQ(runUpgrade(refused), 1);
+    EXPECT_EQ(refused.signals.endNote, ""); // nothing was begun
+
+    TestHost converted;
+    putDoor(converted.files);
+    converted.files.put("main.dat", convertedAreas(areas()));
+    EXPECT_EQ(runUpgrade(converted), 0);
+    EXPECT_EQ(converted.signals.endNote, "");
+
+    TestHost failed;
+    putDoor(failed.files);
+    failed.files.failOn(Op::create, "main.cpy");
+    EXPECT_EQ(runUpgrade(failed), 1);
+    EXPECT_EQ(failed.signals.endNote, note); // during the wait after "Disk Error!"
+}
+
 TEST(UpgradeRun, MainDatWithAFewBytesOverEightRecordsIsAccepted)
 {
     TestHost t;
