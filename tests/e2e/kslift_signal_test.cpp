@@ -45,6 +45,10 @@ StoppedRun stopWhileConverting(const e2e::TempDir &directory, int signal)
     if (::openpty(&screen, &terminal, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("openpty failed");
     const std::string program = e2e::ksliftPath();
+    // As runIn gives them to a program built with AddressSanitizer.
+    const char *given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = (given != nullptr && *given != '\0' ? std::string(given) + ":" : std::string()) +
+                             "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -61,7 +65,7 @@ StoppedRun stopWhileConverting(const e2e::TempDir &directory, int signal)
             _exit(126);
         ::setenv("FAKETIME", "@1996-03-05 14:07:00 x10", 1);
         ::setenv("LD_PRELOAD", e2e::faketimeLibrary().c_str(), 1);
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1", 1);
+        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
