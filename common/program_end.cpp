@@ -9,17 +9,22 @@ namespace common {
 
 void endProgram(int status)
 {
-    throw ProgramEnd{status, {}, std::nullopt};
+    throw ProgramEnd{status, {}, std::nullopt, {}};
 }
 
 void endProgram(int status, std::string errorLine)
 {
-    throw ProgramEnd{status, std::move(errorLine), std::nullopt};
+    throw ProgramEnd{status, std::move(errorLine), std::nullopt, {}};
 }
 
 void endProgram(const platform::FileFailure &failure)
 {
-    throw ProgramEnd{1, {}, failure};
+    throw ProgramEnd{1, {}, failure, {}};
+}
+
+void endProgram(const platform::FileFailure &failure, std::string advice)
+{
+    throw ProgramEnd{1, {}, failure, std::move(advice)};
 }
 
 void ProgramMessages::warn(std::string line)
@@ -28,7 +33,8 @@ void ProgramMessages::warn(std::string line)
         warnings.push_back(std::move(line));
 }
 
-std::string failureLine(std::string_view program, const platform::FileFailure &failure)
+std::string failureLine(std::string_view program, const platform::FileFailure &failure,
+                        const std::optional<platform::TakenIdentity> &identity)
 {
     // Every data file is opened for reading and writing: refused that, the
     // program cannot write it, which is what the sysop has to mend.
@@ -36,7 +42,8 @@ std::string failureLine(std::string_view program, const platform::FileFailure &f
     const bool writeRefused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
     const std::string operation = failure.operation == "open" && writeRefused ? "write" : failure.operation;
     const std::string reason = error != 0 ? std::strerror(error) : "the system gave no reason";
-    return std::string(program) + ": cannot " + operation + " " + failure.name + ": " + reason;
+    const std::string as = identity ? " as " + identity->account + " (the owner of " + identity->directory + ")" : "";
+    return std::string(program) + ": cannot " + operation + " " + failure.name + as + ": " + reason;
 }
 
 int runProgram(platform::Host &host, ProgramMessages &messages, const std::function<void()> &body)
@@ -51,7 +58,8 @@ int runProgram(platform::Host &host, ProgramMessages &messages, const std::funct
     for (const std::string &warning : messages.warnings)
         host.console.writeError(warning);
     if (end.failure)
-        end.errorLine = failureLine(messages.program, *end.failure);
+        end.errorLine = failureLine(messages.program, *end.failure, messages.identity) +
+                        (end.advice.empty() ? std::string() : "; " + end.advice);
     if (!end.errorLine.empty())
         host.console.writeError(end.errorLine);
     return end.status;

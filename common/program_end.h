@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/taken_identity.h"
 
 namespace common {
 
@@ -15,8 +16,10 @@ namespace common {
 struct ProgramEnd {
     int status = 0;
     std::string errorLine;
-    // The file operation the program ended for, when it ended for one.
+    // The file operation the program ended for, when it ended for one,
+    // and what that leaves the sysop to do (after the reason, when given).
     std::optional<platform::FileFailure> failure;
+    std::string advice;
 };
 
 [[noreturn]] void endProgram(int status);
@@ -26,6 +29,9 @@ struct ProgramEnd {
 // Ends with status 1 for a file operation that failed; its reason goes to
 // standard error.
 [[noreturn]] void endProgram(const platform::FileFailure &failure);
+// The same, with what the failure leaves undone and what to do about it:
+// "...: No space left on device; main.dat is not converted: run ...".
+[[noreturn]] void endProgram(const platform::FileFailure &failure, std::string advice);
 
 // What a program has to tell the sysop beside its screen.
 struct ProgramMessages {
@@ -33,13 +39,18 @@ struct ProgramMessages {
     // Written once each after the screen, so that a clear does not wipe
     // them off a terminal.
     std::vector<std::string> warnings;
+    // Whose identity the run took from root, which every failure names.
+    std::optional<platform::TakenIdentity> identity = std::nullopt;
 
     // Adds `line` unless it is already there.
     void warn(std::string line);
 };
 
-// "KSWEEP20: cannot write log.txt: Permission denied"
-std::string failureLine(std::string_view program, const platform::FileFailure &failure);
+// "KSWEEP20: cannot write log.txt: Permission denied", or with the
+// identity root took, "KSWEEP20: cannot write log.txt as bbs (the owner of
+// /srv/bbs/kestle): Permission denied".
+std::string failureLine(std::string_view program, const platform::FileFailure &failure,
+                        const std::optional<platform::TakenIdentity> &identity = std::nullopt);
 
 // Runs `body` and gives the program's exit status: 0 when it returns,
 // otherwise the status it ended with. Then come the warnings and the

@@ -33,9 +33,11 @@ constexpr const char *usageText[] = {
     "  maint.dat, main2.dat                        deleted",
     "",
     "Exit status:",
-    "  0  every end, the refusals included (the screen says why)",
-    "  1  another run held the directory for 60 seconds, or root was refused a",
-    "     directory others may write; the reason is on standard error",
+    "  0  the upgrade is complete, or was so already (\"ONE Time!\")",
+    "  1  a file was not found or not converted (\"Not Found!\", \"Disk Error!\";",
+    "     run it again once that is mended), another run held the directory for",
+    "     60 seconds, or root was refused a directory others may write; the",
+    "     reason is on standard error",
     "  2  an unknown long option",
     "",
     "See the manual page KSLIFT20(1).",
@@ -44,14 +46,14 @@ constexpr const char *usageText[] = {
 } // namespace
 
 int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                     const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
 {
     const common::LongOption option = common::readLongOption(firstArgument, false);
     if (const auto status =
             common::answerBeforeRun(host, {programName, usageText, version}, option, firstArgument, refusal))
         return *status;
     UpgradeRun run(host);
-    common::ProgramMessages messages{std::string(programName), {}};
+    common::ProgramMessages messages{std::string(programName), {}, identity};
     return common::runProgram(host, messages, [&] { run.run(); });
 }
 

@@ -8,5 +8,6 @@ int main(int argc, char **argv)
 {
     platform::PosixHost posix;
     const std::string_view firstArgument = argc > 1 ? argv[1] : "";
-    return kslift::runKsliftProgram(posix.host(), firstArgument, KESTLE_VERSION, posix.startRefusal());
+    return kslift::runKsliftProgram(posix.host(), firstArgument, KESTLE_VERSION, posix.startRefusal(),
+                                    posix.takenIdentity());
 }

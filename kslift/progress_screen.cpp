@@ -4,7 +4,6 @@
 
 #include "common/colours.h"
 #include "common/door_version.h"
-#include "common/program_end.h"
 
 namespace kslift {
 
@@ -51,7 +50,6 @@ void ProgressScreen::refuseNotFound(std::string_view fileName)
     console.lineEnd();
     console.write("        You Must Run This Utility From The Kestle Directory!");
     platform::wait(host_, 5000);
-    common::endProgram(0);
 }
 
 void ProgressScreen::refuseSecondRun()
@@ -59,7 +57,6 @@ void ProgressScreen::refuseSecondRun()
     host_.console.setColour(colour::lightBlue);
     host_.console.write("You Only Need To Run This Utility ONE Time!");
     platform::wait(host_, 5000);
-    common::endProgram(0);
 }
 
 void ProgressScreen::refuseUserDiskError()
@@ -69,7 +66,6 @@ void ProgressScreen::refuseUserDiskError()
     host_.console.setColour(colour::lightBlue);
     host_.console.write("Disk Error! ");
     platform::wait(host_, 5000);
-    common::endProgram(0);
 }
 
 void ProgressScreen::startUsers()

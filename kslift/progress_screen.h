@@ -18,11 +18,11 @@ public:
     // column 9.
     void writeHead();
 
-    // Fixed by the door: each refusal shows its message for 5 s and ends
-    // with status 0, as every end of the upgrade does.
-    [[noreturn]] void refuseNotFound(std::string_view fileName);
-    [[noreturn]] void refuseSecondRun();
-    [[noreturn]] void refuseUserDiskError();
+    // Fixed by the door: each refusal shows its message for 5 s; the run
+    // then ends.
+    void refuseNotFound(std::string_view fileName);
+    void refuseSecondRun();
+    void refuseUserDiskError();
 
     void startUsers();
     void showUserCounter(std::int64_t count);

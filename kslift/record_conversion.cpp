@@ -85,8 +85,9 @@ const RecordConversion areaConversion{common::previousAreaLayout.size, common::a
 const RecordConversion messageConversion{common::previousMessageLayout.size, common::messageLayout.size,
                                          convertMessageBytes};
 
-bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
-                    const RecordConversion &conversion, const std::function<void(std::int64_t)> &beforeRecord)
+std::optional<platform::FileFailure> convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
+                                                    const RecordConversion &conversion,
+                                                    const std::function<void(std::int64_t)> &beforeRecord)
 {
     const auto previousSize = static_cast<std::int64_t>(conversion.previousSize);
     const auto currentSize = static_cast<std::int64_t>(conversion.currentSize);
@@ -102,7 +103,7 @@ bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t 
             source.readAt(first * previousSize, previous.data(), static_cast<std::size_t>(records * previousSize));
         if (got < 0) {
             copy.discard();
-            return false;
+            return source.failure();
         }
         // A record that does not lie wholly inside the file reads as zeros.
         const std::int64_t whole = std::min(records, got / previousSize);
@@ -116,10 +117,10 @@ bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t 
         if (!copy.writeRecords(first, conversion.currentSize,
                                std::string_view(current.data(), static_cast<std::size_t>(records * currentSize)))) {
             copy.discard();
-            return false;
+            return copy.failure();
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace kslift

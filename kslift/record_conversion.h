@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,10 @@ extern const RecordConversion messageConversion;
 // and writes it as the same record of `copy`, block by block;
 // `beforeRecord`, when given, is told each record's number in order, the
 // first of a block before the block is read. On a failed read or write
-// `copy` is discarded and false given; the source is left open either way.
-bool convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
-                    const RecordConversion &conversion,
-                    const std::function<void(std::int64_t)> &beforeRecord = nullptr);
+// `copy` is discarded and the failure given (the source's or the copy's);
+// nothing when every record is written. The source is left open either way.
+std::optional<platform::FileFailure> convertRecords(platform::File &source, ReplacementFile &copy, std::int64_t count,
+                                                    const RecordConversion &conversion,
+                                                    const std::function<void(std::int64_t)> &beforeRecord = nullptr);
 
 } // namespace kslift

@@ -1,6 +1,9 @@
 #include "kslift/upgrade_run.h"
 
+#include <cerrno>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/area_names.h"
 #include "common/directory_hold.h"
@@ -28,141 +31,197 @@ void UpgradeRun::run()
     runUpgrade();
 }
 
+namespace {
+
+// What the sysop is told with the reason of each end that did not convert.
+constexpr const char *mendAndRunAgain = ": run KSLIFT20 again once this is mended";
+
+std::string notFoundAdvice(const platform::FileFailure &failure)
+{
+    return failure.error == ENOENT ? "nothing was converted: run KSLIFT20 in the door's directory"
+                                   : "nothing was converted";
+}
+
+// "msgb.dat, msgc.dat and main.dat"
+std::string namesAndMainDat(const std::vector<UpgradeRun::Unconverted> &bases)
+{
+    std::string names;
+    for (std::size_t i = 0; i < bases.size(); ++i)
+        names += (i == 0 ? "" : ", ") + bases[i].name;
+    return names + " and main.dat";
+}
+
+} // namespace
+
 void UpgradeRun::runUpgrade()
 {
     platform::Directory &files = host_.files;
     platform::Opened userFile = files.open("user.dat", Creation::none);
     const std::int64_t userCount = userFile ? common::recordCount(*userFile, common::UserRecordV1::size) : 0;
     screen_.writeHead();
-    if (!userFile)
+    if (!userFile) {
         screen_.refuseNotFound("USER.DAT ");
+        common::endProgram(userFile.failure, notFoundAdvice(userFile.failure));
+    }
 
     // The only guard against a second run: a converted main.dat holds 16
     // records of 66 bytes, which is not eight of 70.
     platform::Opened areaFile = files.open("main.dat", Creation::none);
-    if (!areaFile)
+    if (!areaFile) {
         screen_.refuseNotFound("MAIN.DAT ");
+        common::endProgram(areaFile.failure, notFoundAdvice(areaFile.failure));
+    }
     const std::int64_t areaCount = common::recordCount(*areaFile, common::AreaRecordV1::size);
+    if (areaCount < 0) {
+        // Unreadable is not converted: refused as a main.dat that cannot be
+        // opened, never taken for a second run.
+        screen_.refuseNotFound("MAIN.DAT ");
+        common::endProgram(areaFile->failure(), notFoundAdvice(areaFile->failure()));
+    }
     areaFile->close();
-    if (areaCount != common::previousAreaCount)
+    if (areaCount != common::previousAreaCount) {
+        // Nothing is left to do: this end did its job.
         screen_.refuseSecondRun();
+        common::endProgram(0);
+    }
 
+    // From here on a run stopped by a signal leaves the door half done,
+    // which the next run finishes.
+    host_.signals.setEndNote(std::string(programName) + ": stopped before the upgrade was complete; running " +
+                             std::string(programName) + " again finishes it");
     screen_.startUsers();
-    if (!convertUsers(*userFile, userCount))
+    if (const auto failure = convertUsers(*userFile, userCount)) {
         screen_.refuseUserDiskError();
+        common::endProgram(*failure, std::string("nothing was converted") + mendAndRunAgain);
+    }
     userFile.file.reset();
 
     // A base left in the previous layout would be read by the maintenance
     // utility as 2.0 records; main.dat then stays unconverted, so that the
     // maintenance utility keeps refusing and the next run finishes the job.
-    bool complete = convertMessages();
-    if (complete) {
+    const std::vector<Unconverted> bases = convertMessages();
+    std::optional<platform::FileFailure> areasFailure;
+    if (bases.empty()) {
         files.remove("maint.dat");
         files.remove("main2.dat");
-        complete = convertAreas();
+        areasFailure = convertAreas();
     }
-    screen_.writeOutcome(complete);
+    screen_.writeOutcome(bases.empty() && !areasFailure);
+    if (!bases.empty())
+        common::endProgram(bases.front().failure, namesAndMainDat(bases) + " are not converted" + mendAndRunAgain);
+    if (areasFailure)
+        common::endProgram(*areasFailure, std::string("main.dat is not converted") + mendAndRunAgain);
 }
 
-bool UpgradeRun::convertUsers(platform::File &userFile, std::int64_t userCount)
+std::optional<platform::FileFailure> UpgradeRun::convertUsers(platform::File &userFile, std::int64_t userCount)
 {
     if (userCount < 0)
-        return false; // the size could not be taken: nothing is known to convert
+        return userFile.failure(); // the size could not be taken: nothing is known to convert
     const auto layout = common::userFileLayout(userFile);
     if (!layout)
-        return false;
+        return userFile.failure();
     if (*layout == common::Layout::current) {
         // Replaced by an earlier run that stopped before main.dat.
         screen_.showUserCounter(common::recordCount(userFile, common::UserRecord::size));
-        return true;
+        return std::nullopt;
     }
 
     platform::CriticalSection section(host_.signals);
     ReplacementFile copy(host_.files, "user.cpy", "user.dat");
     if (!copy.create())
-        return false;
-    if (!convertRecords(userFile, copy, userCount, userConversion,
-                        [&](std::int64_t index) { screen_.showUserCounter(index + 1); }))
-        return false;
+        return copy.failure();
+    if (auto failure = convertRecords(userFile, copy, userCount, userConversion,
+                                      [&](std::int64_t index) { screen_.showUserCounter(index + 1); }))
+        return failure;
     userFile.close();
-    return copy.commit();
+    if (!copy.commit())
+        return copy.failure();
+    return std::nullopt;
 }
 
-bool UpgradeRun::convertMessages()
+std::vector<UpgradeRun::Unconverted> UpgradeRun::convertMessages()
 {
     screen_.startMessages();
     messageTotal_ = 0;
-    bool allConverted = true;
+    std::vector<Unconverted> leftBehind;
     for (int area = 1; area <= common::previousAreaCount; ++area)
-        if (convertMessageBase(area) == BaseOutcome::leftBehind)
-            allConverted = false;
+        if (auto failure = convertMessageBase(area))
+            leftBehind.push_back({common::messageBaseName(area), std::move(*failure)});
     screen_.endMessages();
-    return allConverted;
+    return leftBehind;
 }
 
-UpgradeRun::BaseOutcome UpgradeRun::convertMessageBase(int area)
+std::optional<platform::FileFailure> UpgradeRun::convertMessageBase(int area)
 {
     const std::string baseName = common::messageBaseName(area);
     platform::Opened base = host_.files.open(baseName, Creation::none);
-    if (!base)
-        return host_.files.exists(baseName) ? BaseOutcome::leftBehind : BaseOutcome::missing;
+    if (!base) {
+        if (host_.files.exists(baseName))
+            return base.failure;
+        return std::nullopt; // no base: nothing to convert
+    }
 
     const auto layout = common::messageBaseLayout(*base);
     if (!layout)
-        return BaseOutcome::leftBehind;
+        return base->failure();
     if (*layout == common::Layout::current)
-        return BaseOutcome::alreadyConverted; // by an earlier run: its records were counted then
+        return std::nullopt; // by an earlier run: its records were counted then
     const std::int64_t records = common::recordCount(*base, common::MessageRecordV1::size);
     if (records < 0)
-        return BaseOutcome::leftBehind;
+        return base->failure();
 
     platform::CriticalSection section(host_.signals);
     ReplacementFile copy(host_.files, std::string("msg") + common::areaLetter(area) + ".tmp", baseName);
     if (!copy.create())
-        return BaseOutcome::leftBehind;
+        return copy.failure();
     const std::int64_t totalBefore = messageTotal_;
     // A base left behind counts nothing, so the total goes back.
-    auto leaveBehind = [&] {
+    auto leaveBehind = [&](const platform::FileFailure &failure) {
         messageTotal_ = totalBefore;
         screen_.showMessageTotal(messageTotal_);
-        return BaseOutcome::leftBehind;
+        return failure;
     };
     // Each record counts as it is read, and is shown once it is written.
     auto countRecord = [&](std::int64_t) {
         screen_.showMessageTotal(messageTotal_);
         ++messageTotal_;
     };
-    if (!convertRecords(*base, copy, records, messageConversion, countRecord))
-        return leaveBehind();
+    if (const auto failure = convertRecords(*base, copy, records, messageConversion, countRecord))
+        return leaveBehind(*failure);
     screen_.showMessageTotal(messageTotal_);
     base->close();
     if (!copy.commit())
-        return leaveBehind();
-    return BaseOutcome::converted;
+        return leaveBehind(copy.failure());
+    return std::nullopt;
 }
 
-bool UpgradeRun::convertAreas()
+std::optional<platform::FileFailure> UpgradeRun::convertAreas()
 {
     platform::Opened areaFile = host_.files.open("main.dat", Creation::none);
     if (!areaFile)
-        common::endProgram(0); // fixed by the door: every end of the upgrade is 0
+        common::endProgram(areaFile.failure, std::string("main.dat is not converted") + mendAndRunAgain);
 
     platform::CriticalSection section(host_.signals);
     ReplacementFile copy(host_.files, "main.cpy", "main.dat");
     if (!copy.create())
-        return false;
-    if (!convertRecords(*areaFile, copy, common::previousAreaCount, areaConversion))
-        return false;
+        return copy.failure();
+    if (auto failure = convertRecords(*areaFile, copy, common::previousAreaCount, areaConversion))
+        return failure;
     // Areas 9 to 16: slots never used, in one write.
     std::string vacant;
     for (int n = common::previousAreaCount; n < common::areaCount; ++n)
         vacant += common::AreaRecord{common::vacantMark, common::vacantMark, 0}.encode();
     if (!copy.writeRecords(common::previousAreaCount, common::AreaRecord::size, vacant)) {
         copy.discard();
-        return false;
+        return copy.failure();
     }
     areaFile->close();
-    return copy.commit();
+    if (!copy.commit())
+        return copy.failure();
+    // Still inside the section: a signal held in it acts when it is left,
+    // and then the upgrade is complete.
+    host_.signals.setEndNote("");
+    return std::nullopt;
 }
 
 } // namespace kslift

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "kslift/progress_screen.h"
 #include "platform/host.h"
@@ -8,8 +11,9 @@
 namespace kslift {
 
 // One KSLIFT20 run. Every step reaches the host only through `host`, so a
-// test can run a whole upgrade in-process; the refusals end the program
-// through common::endProgram, always with 0.
+// test can run a whole upgrade in-process; every end but a complete upgrade
+// goes through common::endProgram: status 0 when there is nothing left to
+// convert, otherwise status 1 with the reason of the file that was not.
 //
 // Each data file is written whole under a temporary name and renamed over
 // the old one, so an interrupted run leaves every file either as it was or
@@ -26,16 +30,22 @@ public:
     // row 8 of the progress screen. Ends the program for the refusals.
     void runUpgrade();
 
-private:
-    enum class BaseOutcome { missing, converted, alreadyConverted, leftBehind };
+    // A file left in the previous layout, and why.
+    struct Unconverted {
+        std::string name;
+        platform::FileFailure failure;
+    };
 
-    // Each true when its file or files are in the 2.0 layout afterwards.
+private:
+    // Each gives why its file was left in the previous layout; nothing when
+    // it is in the 2.0 layout afterwards (or, a base, missing).
     // `userCount`: user.dat's size in previous-layout records.
-    bool convertUsers(platform::File &userFile, std::int64_t userCount);
-    bool convertMessages();
-    BaseOutcome convertMessageBase(int area);
+    std::optional<platform::FileFailure> convertUsers(platform::File &userFile, std::int64_t userCount);
+    // The bases left behind, in area order.
+    std::vector<Unconverted> convertMessages();
+    std::optional<platform::FileFailure> convertMessageBase(int area);
     // Ends the program when main.dat cannot be opened again.
-    bool convertAreas();
+    std::optional<platform::FileFailure> convertAreas();
 
     platform::Host &host_;
     ProgressScreen screen_;

@@ -1,6 +1,9 @@
 #include "ksweep/area_table.h"
 
+#include <cerrno>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "common/area_names.h"
 #include "common/door_file_update.h"
@@ -30,20 +33,6 @@ void writeSettings(const common::MaintSettings &settings, common::DoorFileUpdate
     if (!settingsFile.commit())
         common::endProgram(settingsFile.failure());
 }
-
-// Termination waits while a missing file is made and written, not while an
-// existing one is only read.
-class HeldWhileMade {
-public:
-    HeldWhileMade(platform::Host &host, const char *name)
-    {
-        if (!host.files.exists(name))
-            held_.emplace(host.signals);
-    }
-
-private:
-    std::optional<platform::CriticalSection> held_;
-};
 
 template <typename Record> Record readOrEnd(platform::File &file, std::int64_t index)
 {
@@ -79,56 +68,91 @@ void loadAreas(platform::Host &host, AreaTable &table)
     file->close();
 }
 
-void loadSettings(platform::Host &host, common::MaintSettings &settings)
+// A settings file: the one that is there, or else one made whole with
+// `bytes`, so that no run is ever shown it empty or part-written.
+struct SettingsFile {
+    bool made = false;
+    std::unique_ptr<platform::File> file; // when it was there
+    std::int64_t size = 0;
+};
+
+SettingsFile openOrMakeWhole(platform::Host &host, const char *name, const std::string &bytes)
 {
-    const HeldWhileMade critical(host, settingsName);
-    common::DoorFileUpdate settingsFile(host.files, settingsName);
-    if (!settingsFile.openOrCreate())
-        common::endProgram(settingsFile.failure());
-    if (settingsFile.created()) {
-        // Defaults only into a maint.dat made just now: one that could not
-        // be opened is never written over, even if it would open at a
-        // second try; one that another run made meanwhile is read.
+    platform::Opened opened = host.files.open(name, Creation::none);
+    // One that is there and would not open is the failure: never made over.
+    if (!opened && opened.failure.error != ENOENT && host.files.exists(name))
+        common::endProgram(opened.failure);
+    if (!opened) {
+        const auto failure = host.files.createWhole(name, bytes);
+        if (!failure)
+            return {true, nullptr, static_cast<std::int64_t>(bytes.size())};
+        if (failure->error != EEXIST)
+            common::endProgram(*failure);
+        // Another run made it meanwhile: that one is read, not ours written.
+        opened = host.files.open(name, Creation::none);
+        if (!opened)
+            common::endProgram(opened.failure);
+    }
+    const std::int64_t size = opened->size();
+    if (size < 0)
+        common::endProgram(opened->failure());
+    return {false, std::move(opened.file), size};
+}
+
+// A short file is still read, as the door reads it (it may come from a
+// copy or another program), but the sysop is told.
+void warnIfShort(common::ProgramMessages &messages, const char *name, std::int64_t size, std::size_t whole,
+                 const char *missingMeans)
+{
+    if (size >= static_cast<std::int64_t>(whole))
+        return;
+    messages.warn(std::string(programName) + ": " + name + " holds " + std::to_string(size) + " bytes, not " +
+                  std::to_string(whole) + ": " + missingMeans);
+}
+
+void loadSettings(platform::Host &host, common::ProgramMessages &messages, common::MaintSettings &settings)
+{
+    SettingsFile found = openOrMakeWhole(host, settingsName, common::MaintSettings{}.encode());
+    if (found.made) {
         settings = common::MaintSettings{};
-        writeSettings(settings, settingsFile, true);
         return;
     }
     // A maint.dat cut short reads as zero bytes: every rule off, nothing
     // freed on a guess.
-    settings = readOrEnd<common::MaintSettings>(settingsFile.file(), 0);
-    settingsFile.rollBack(); // only read
+    warnIfShort(messages, settingsName, found.size, common::MaintSettings::size,
+                "what is missing reads as 0, which switches its rule off and protects nothing");
+    settings = readOrEnd<common::MaintSettings>(*found.file, 0);
+    found.file->close();
 }
 
-void loadDates(platform::Host &host, std::string_view today, AreaTable &table)
+void loadDates(platform::Host &host, common::ProgramMessages &messages, std::string_view today, AreaTable &table)
 {
-    const HeldWhileMade critical(host, datesName);
-    common::DoorFileUpdate dates(host.files, datesName);
-    if (!dates.openOrCreate())
-        common::endProgram(dates.failure());
-    if (dates.created()) {
-        for (int area = 1; area <= common::areaCount; ++area) {
-            table.row(area).created = today;
-            dates.writeRecord(area - 1, common::AreaDateRecord{today}.encode());
-        }
-        // An empty main2.dat would give every area an invalid date.
-        if (!dates.commit())
-            common::endProgram(dates.failure());
+    std::string made;
+    for (int area = 1; area <= common::areaCount; ++area)
+        made += common::AreaDateRecord{today}.encode();
+    SettingsFile found = openOrMakeWhole(host, datesName, made);
+    if (found.made) {
+        for (AreaRow &row : table.rows)
+            row.created = today;
         return;
     }
     // Records missing from a short main2.dat read as empty dates, which no
     // count accepts: such an area is never freed by its age.
+    warnIfShort(messages, datesName, found.size, common::areaCount * common::AreaDateRecord::size,
+                "the areas past its end have no creation date (\"Invalid Dates!!\")");
     for (int area = 1; area <= common::areaCount; ++area)
-        table.row(area).created = readOrEnd<common::AreaDateRecord>(dates.file(), area - 1).created;
-    dates.rollBack(); // only read
+        table.row(area).created = readOrEnd<common::AreaDateRecord>(*found.file, area - 1).created;
+    found.file->close();
 }
 
 } // namespace
 
-void loadAreaTable(platform::Host &host, std::string_view today, AreaTable &table, common::MaintSettings &settings)
+void loadAreaTable(platform::Host &host, common::ProgramMessages &messages, std::string_view today, AreaTable &table,
+                   common::MaintSettings &settings)
 {
     loadAreas(host, table);
-    loadSettings(host, settings);
-    loadDates(host, today, table);
+    loadSettings(host, messages, settings);
+    loadDates(host, messages, today, table);
 }
 
 std::string areaRecordOf(const AreaRow &row)

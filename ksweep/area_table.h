@@ -8,6 +8,7 @@
 
 #include "common/area_names.h"
 #include "common/counted_text.h"
+#include "common/program_end.h"
 #include "common/record_layouts.h"
 #include "common/records.h"
 #include "platform/host.h"
@@ -65,10 +66,12 @@ inline bool AreaRow::isHeld() const
     return isListed() && !isAbandoned() && owner != noOwner;
 }
 
-// Reads main.dat, maint.dat and main2.dat, creating the last two when they
-// do not exist. Ends the program with status 1 when one of them can be
-// neither opened nor created, or a read or write fails.
-void loadAreaTable(platform::Host &host, std::string_view today, AreaTable &table, common::MaintSettings &settings);
+// Reads main.dat, maint.dat and main2.dat, making the last two whole when
+// they do not exist; a short one is read as it is, with a warning. Ends the
+// program with status 1 when one of them can be neither opened nor made,
+// or a read fails.
+void loadAreaTable(platform::Host &host, common::ProgramMessages &messages, std::string_view today, AreaTable &table,
+                   common::MaintSettings &settings);
 
 // Writes row `area` as record area-1 of the existing main.dat; the other
 // records are not touched. Status 1 when that does not reach the file.

@@ -7,6 +7,7 @@
 #include "common/preview_directory.h"
 #include "common/program_end.h"
 #include "common/recording_directory.h"
+#include "ksweep/command_line.h"
 #include "ksweep/maintenance_run.h"
 #include "ksweep/night_outcome.h"
 #include "ksweep/night_report_json.h"
@@ -24,10 +25,11 @@ constexpr const char *usageText[] = {
     "       KSWEEP20 --help | --version",
     "",
     "Looks after the areas of the Kestle door whose directory is the current one.",
-    "Without a switch (or with any first argument not listed here) it runs the",
-    "maintenance night: it frees every area whose last message, or whose owner's",
-    "last call, lies more than the set number of days back, or that is older",
-    "than the set maximum, then deletes the door's busy flags.",
+    "Without a switch (or with any first argument not listed here, which it then",
+    "points out on standard error) it runs the maintenance night: it frees every",
+    "area whose last message, or whose owner's last call, lies more than the set",
+    "number of days back, or that is older than the set maximum, then deletes",
+    "the door's busy flags.",
     "",
     "Switches (the letter in either case):",
     "  /S          show the areas and the settings",
@@ -49,13 +51,17 @@ constexpr const char *usageText[] = {
     "  user.dat                         the users' last calls (never written)",
     "  msga.dat ... msgp.dat            message bases (a freed area gets a notice)",
     "  log.txt                          removals and dates that cannot be counted",
-    "  privatea.dat ... privatep.dat, node.1 ... node.255, *.bsy   deleted",
+    "  privatea.dat ... privatep.dat    a freed area's private file, deleted",
+    "  node.1 ... node.255, a.bsy ... p.bsy, main.bsy, user.bsy, ac.bsy, limit.bsy,",
+    "  bulletin.bsy, port.bsy           the busy flags, deleted every night",
     "",
-    "Days are counted only within 1994 to 1999 (see DATES in the manual page).",
+    "Days are counted only within 1994 to 1999: run it on the board's shifted",
+    "clock (see DATES in the manual page).",
     "",
     "Exit status:",
-    "  0  done, the screens and the refusal of the previous version's files too",
-    "  1  a file it needs could not be read, written or created, /C ran out of",
+    "  0  done, the night or a screen",
+    "  1  main.dat is the previous version's (run KSLIFT20 first) or damaged, a",
+    "     file it needs could not be read, written or created, /C ran out of",
     "     input, another run held the directory for 60 seconds, or root was",
     "     refused a directory others may write; the reason is on standard error",
     "  2  an unknown long option, or --json without --dry-run or --report",
@@ -63,8 +69,20 @@ constexpr const char *usageText[] = {
     "See the manual page KSWEEP20(1).",
 };
 
+// Any argument that is no switch starts the night, as it always has; a
+// sysop who typed -h or S for help has to learn that it ran.
+void warnAboutNoSwitch(std::string_view firstArgument, common::ProgramMessages &messages)
+{
+    if (firstArgument.empty() || readCommandLine(firstArgument) != Mode::night)
+        return;
+    messages.warn(std::string(programName) + ": '" + std::string(firstArgument) +
+                  "' is not a switch, so this run was the maintenance night (" + std::string(programName) +
+                  " --help lists the switches)");
+}
+
 // The night over `files`, which is to give the file lists: its screen as
-// always, then the report; with `json` the document alone.
+// always, then the report; with `json` the document alone. A dry run's
+// night only previews, and says what it would do.
 template <typename Files>
 int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Files &files, bool dryRun, bool json,
                      std::string_view version)
@@ -72,7 +90,7 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
     platform::Host nightHost{screen, host.keyboard, host.clock, files, files, host.signals, host.lock};
-    MaintenanceRun run(nightHost, messages);
+    MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real);
     return common::runProgram(host, messages, [&] {
         const MaintenanceRun::Night night = run.runNight();
         const NightOutcome outcome{dryRun, files.location(), night.today, night.recovery, night.areas, files.changes()};
@@ -80,17 +98,20 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
             printNightReportJson(host.console, outcome, version);
         else
             printNightReport(host.console, outcome);
+        // The same end as the night's, after the report.
+        if (night.refusal)
+            common::endProgram(1, *night.refusal);
     });
 }
 
 } // namespace
 
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
-                     const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
 {
     const std::string_view firstArgument = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
     const common::LongOptions options = common::readLongOptions(arguments, programName);
-    common::ProgramMessages messages{std::string(programName), {}};
+    common::ProgramMessages messages{std::string(programName), {}, identity};
     if (!options.refusal.empty())
         return common::runProgram(host, messages, [&] { common::endProgram(common::usageStatus, options.refusal); });
     if (const auto status =
@@ -104,17 +125,18 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
         common::RecordingDirectory recorded(host.files, host.probe);
         return runReportedNight(host, messages, recorded, false, options.json, version);
     }
+    warnAboutNoSwitch(firstArgument, messages);
     MaintenanceRun run(host, messages);
     return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });
 }
 
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                     const std::optional<std::string> &refusal)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
 {
     std::vector<std::string> arguments;
     if (!firstArgument.empty())
         arguments.emplace_back(firstArgument);
-    return runKsweepProgram(host, arguments, version, refusal);
+    return runKsweepProgram(host, arguments, version, refusal, identity);
 }
 
 } // namespace ksweep

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/taken_identity.h"
 
 namespace ksweep {
 
@@ -13,11 +14,14 @@ namespace ksweep {
 // report, or the run of MaintenanceRun on the first argument. Gives the
 // exit status. `refusal`: why the program must not work in this directory
 // (run as root where it may not); the long options that read nothing
-// still answer.
+// still answer. `identity`: the directory owner's, when root took it, for
+// the reasons.
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
-                     const std::optional<std::string> &refusal = std::nullopt);
+                     const std::optional<std::string> &refusal = std::nullopt,
+                     const std::optional<platform::TakenIdentity> &identity = std::nullopt);
 // The same with one argument (empty: none).
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
-                     const std::optional<std::string> &refusal = std::nullopt);
+                     const std::optional<std::string> &refusal = std::nullopt,
+                     const std::optional<platform::TakenIdentity> &identity = std::nullopt);
 
 } // namespace ksweep

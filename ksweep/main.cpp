@@ -8,5 +8,6 @@ int main(int argc, char **argv)
 {
     platform::PosixHost posix;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return ksweep::runKsweepProgram(posix.host(), arguments, KESTLE_VERSION, posix.startRefusal());
+    return ksweep::runKsweepProgram(posix.host(), arguments, KESTLE_VERSION, posix.startRefusal(),
+                                    posix.takenIdentity());
 }

@@ -10,6 +10,7 @@
 #include "common/directory_hold.h"
 #include "common/door_version.h"
 #include "common/log_file.h"
+#include "common/previous_records.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
 #include "ksweep/area_removal.h"
@@ -26,28 +27,40 @@ namespace ksweep {
 namespace colour = common::colour;
 using Creation = platform::Directory::Creation;
 
-MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages)
-    : host_(host), messages_(messages), today_(todayCompactDate(host.clock))
+MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect)
+    : host_(host), messages_(messages), effect_(effect), today_(todayCompactDate(host.clock))
 {
+}
+
+Recovery MaintenanceRun::recover()
+{
+    const Recovery recovery = recoverRemoval(host_);
+    if (recovery.kind != Recovery::Kind::none)
+        messages_.warn(std::string(programName) + ": " + recoveryText(recovery, effect_ == Effect::real));
+    return recovery;
 }
 
 void MaintenanceRun::runMaintenance(std::string_view firstArgument)
 {
     const Mode mode = readCommandLine(firstArgument);
     if (mode == Mode::night) {
-        runNight();
+        const Night night = runNight();
+        if (night.refusal)
+            common::endProgram(1, *night.refusal);
         common::endProgram(0);
     }
     host_.signals.switchOffBreak();
     const Guard guard = guardVersion();
-    if (guard.refused)
-        common::endProgram(0);
+    if (guard.refusal)
+        common::endProgram(1, *guard.refusal);
     // The help reads nothing and creates nothing.
     if (mode == Mode::help) {
         showHelp(host_.console);
         common::endProgram(0);
     }
     warnAboutMainDat(guard);
+    // Both create main2.dat when it is missing, every area dated today.
+    warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
         warnAboutPendingRemoval(host_, messages_);
         loadDoor();
@@ -58,7 +71,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     // while it waits for the sysop's keys.
     {
         const common::DirectoryHold load(host_, programName);
-        recoverRemoval(host_, messages_);
+        recover();
         loadDoor();
     }
     const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
@@ -77,13 +90,15 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     const common::DirectoryHold hold(host_, programName);
     Night night;
     night.today = today_;
-    night.recovery = recoverRemoval(host_, messages_);
+    night.recovery = recover();
     const Guard guard = guardVersion();
-    if (guard.refused)
+    if (guard.refusal) {
+        night.refusal = guard.refusal;
         return night;
+    }
     warnAboutMainDat(guard);
     loadDoor();
-    warnAboutToday();
+    warnAboutToday("no area is freed by the rules");
     printBanner();
     night.areas = runAreaPass();
     sweepBusyFlags();
@@ -99,12 +114,12 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
 {
     platform::Opened file = host_.files.open("main.dat", Creation::none);
     if (!file)
-        return {false, file.failure};
-    const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
-    if (count < 0)
+        return {std::nullopt, file.failure};
+    const std::int64_t bytes = common::recordCount(*file, 1);
+    if (bytes < 0)
         common::endProgram(file->failure());
     file->close();
-    if (count == common::areaCount)
+    if (bytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount)
         return {};
 
     platform::Console &console = host_.console;
@@ -115,10 +130,24 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
     if (const auto failure =
             common::appendLogLine(host_.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
         common::endProgram(*failure);
-    // Fixed by the door: the message stays 5 s, and the refusal ends with
-    // status 0, as every ordinary path does.
+    // Fixed by the door: the message stays 5 s.
     platform::wait(host_, 5000);
-    return {true, std::nullopt};
+    return {guardRefusal(bytes), std::nullopt};
+}
+
+// The refusal ends with status 1: a night that did not run is no success
+// to a timer or a script.
+std::string MaintenanceRun::guardRefusal(std::int64_t bytes)
+{
+    const std::string program(programName);
+    const std::int64_t previousRecords = bytes / static_cast<std::int64_t>(common::AreaRecordV1::size);
+    if (previousRecords == common::previousAreaCount)
+        return program + ": main.dat is in the previous version's layout (" + std::to_string(previousRecords) +
+               " records of " + std::to_string(common::AreaRecordV1::size) + " bytes); run KSLIFT20 first";
+    return program + ": main.dat holds " + std::to_string(bytes) + " bytes, neither the 2.0 layout (" +
+           std::to_string(common::areaCount) + " records of " + std::to_string(common::AreaRecord::size) +
+           " bytes) nor the previous one (" + std::to_string(common::previousAreaCount) + " of " +
+           std::to_string(common::AreaRecordV1::size) + "); nothing done: restore main.dat from a copy";
 }
 
 void MaintenanceRun::loadDoor()
@@ -130,7 +159,7 @@ void MaintenanceRun::loadDoor()
         users->close();
         lastUserIndex_ = count - 1;
     }
-    loadAreaTable(host_, today_, areas_, settings_);
+    loadAreaTable(host_, messages_, today_, areas_, settings_);
 }
 
 // A night started in the wrong directory (a crontab line without cd) would
@@ -144,19 +173,21 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard)
         messages_.warn(program + ": no main.dat in " + host_.files.location() +
                        ": not a door directory? (every area reads offline)");
     else
-        messages_.warn(common::failureLine(program, *guard.unopened) + " (every area reads offline)");
+        messages_.warn(common::failureLine(program, *guard.unopened, messages_.identity) +
+                       " (every area reads offline)");
 }
 
 // Day counting knows only 1994 to 1999: on any other date every count is
-// invalid and the rules free nothing, night after night.
-void MaintenanceRun::warnAboutToday()
+// invalid and the rules free nothing, night after night, and a creation
+// date written today can never be counted.
+void MaintenanceRun::warnAboutToday(std::string_view consequence)
 {
     const int year = host_.clock.now().year;
     if (year >= 1994 && year <= 1999)
         return;
     messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) +
-                   ") lies outside 1994-1999, where no day can be counted: no area is freed by the rules; see "
-                   "KSWEEP20(1), DATES");
+                   ") lies outside 1994-1999, where no day can be counted: " + std::string(consequence) +
+                   "; see KSWEEP20(1), DATES");
 }
 
 void MaintenanceRun::printBanner()

@@ -21,9 +21,13 @@ namespace ksweep {
 // way out ends the program through common::endProgram.
 class MaintenanceRun {
 public:
+    // Whether the run's changes reach the door, or only a preview of it
+    // (the dry run): what the run says it did is then what it would do.
+    enum class Effect { real, preview };
+
     // Today is taken once, here, for the whole run. Warnings for standard
     // error go to `messages`.
-    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages);
+    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect = Effect::real);
 
     // The program for `firstArgument` (empty when there is none): a screen
     // or the night. Always ends the program.
@@ -38,6 +42,8 @@ public:
         // What the area pass found of each area; nothing when the version
         // guard refused the door.
         std::optional<NightReport> areas;
+        // The guard's refusal, for standard error.
+        std::optional<std::string> refusal;
     };
     // The night, from the recovery of a stopped run's removal to "Done...":
     // the area pass frees what is due and the busy flags are swept.
@@ -46,15 +52,22 @@ public:
 private:
     // What the version guard found of main.dat.
     struct Guard {
-        bool refused = false; // the previous version's main.dat: screen, log line and wait done
+        // Not the 2.0 main.dat: screen, log line and wait done; the line for
+        // standard error.
+        std::optional<std::string> refusal;
         // Why main.dat could not be opened, when it could not.
         std::optional<platform::FileFailure> unopened;
     };
     Guard guardVersion();
+    // The removal a stopped run left, finished or undone, and said so.
+    Recovery recover();
+    // `bytes`: main.dat's size.
+    static std::string guardRefusal(std::int64_t bytes);
     // user.dat's count, then main.dat, maint.dat and main2.dat.
     void loadDoor();
     void warnAboutMainDat(const Guard &guard);
-    void warnAboutToday();
+    // `consequence`: what the date means for this run.
+    void warnAboutToday(std::string_view consequence);
 
     void printBanner();
     NightReport runAreaPass();
@@ -65,6 +78,7 @@ private:
 
     platform::Host &host_;
     common::ProgramMessages &messages_;
+    const Effect effect_;
     const std::string today_;
     // What the door holds, once loaded.
     std::int64_t lastUserIndex_ = -1; // user.dat's record count minus 1

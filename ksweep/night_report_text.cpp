@@ -138,7 +138,7 @@ void printNightReport(platform::Console &console, const NightOutcome &night)
         line(console, "Report of the night in " + night.location + ":");
     line(console, "");
     if (night.recovery.kind != Recovery::Kind::none) {
-        line(console, "First the night " + recoveryText(night.recovery, !would) + ".");
+        line(console, (would ? "Pending: " : "First: ") + recoveryText(night.recovery, !would) + ".");
         line(console, "");
     }
     if (!night.areas) {

@@ -131,10 +131,9 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
     return files.sync();
 }
 
-Recovery recoverRemoval(platform::Host &host, common::ProgramMessages &messages)
+Recovery recoverRemoval(platform::Host &host)
 {
     platform::Directory &files = host.files;
-    const std::string program(programName);
     // A temporary of a file made whole is only ever that of a stopped run.
     if (files.exists(platform::wholeTemporaryName))
         files.remove(platform::wholeTemporaryName);
@@ -155,10 +154,9 @@ Recovery recoverRemoval(platform::Host &host, common::ProgramMessages &messages)
         if (const auto failure = files.sync())
             common::endProgram(*failure);
         recovery.kind = Recovery::Kind::cutShort;
-        messages.warn(program + ": " + recoveryText(recovery, true));
         return recovery;
     case RemovalJournal::Reading::foreign:
-        common::endProgram(1, program + ": " + std::string(journalName) +
+        common::endProgram(1, std::string(programName) + ": " + std::string(journalName) +
                                   " is not a journal of this program; nothing done, and it is kept (see KSWEEP20(1), "
                                   "FILES)");
     case RemovalJournal::Reading::whole:
@@ -178,8 +176,9 @@ Recovery recoverRemoval(platform::Host &host, common::ProgramMessages &messages)
         const char *changed = state.areaRecord == RemovalState::Record::otherwise ? "main.dat"
                               : state.log == Written::otherwise                   ? "log.txt"
                                                                                   : "its message base";
-        common::endProgram(1, program + ": " + std::string(journalName) + ", left by a run stopped while freeing " +
-                                  where(recovery) + ", does not match the door (" + changed +
+        common::endProgram(1, std::string(programName) + ": " + std::string(journalName) +
+                                  ", left by a run stopped while freeing " + where(recovery) +
+                                  ", does not match the door (" + changed +
                                   " has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)");
     }
     if (committed) {
@@ -196,7 +195,6 @@ Recovery recoverRemoval(platform::Host &host, common::ProgramMessages &messages)
         common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
     if (const auto failure = files.sync())
         common::endProgram(*failure);
-    messages.warn(program + ": " + recoveryText(recovery, true));
     return recovery;
 }
 
@@ -210,16 +208,17 @@ void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &mess
 
 std::string recoveryText(const Recovery &recovery, bool done)
 {
+    const std::string left = "the removal of " + where(recovery) + " that a stopped run left unfinished";
     switch (recovery.kind) {
     case Recovery::Kind::undone:
-        return std::string(done ? "undid" : "would undo") + " the removal of " + where(recovery) +
-               " that a stopped run left unfinished; the area is freed anew if it is still due";
+        return done ? "undid " + left + "; the area is freed anew if it is still due"
+                    : left + " is pending; the night would undo it, and free the area anew if it is still due";
     case Recovery::Kind::finished:
-        return std::string(done ? "finished" : "would finish") + " the removal of " + where(recovery) +
-               " that a stopped run left unfinished (its private file)";
+        return done ? "finished " + left + " (its private file)"
+                    : left + " is pending; the night would finish it (its private file)";
     case Recovery::Kind::cutShort:
         return std::string(journalName) + " was cut short by a stopped run before its removal began; " +
-               (done ? "removed" : "it would be removed");
+               (done ? "removed" : "the night would remove it");
     case Recovery::Kind::none:
         break;
     }

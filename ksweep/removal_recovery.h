@@ -47,10 +47,10 @@ struct Recovery {
 };
 
 // First thing of every run that changes the door, with the directory held:
-// finishes or undoes the removal of ksweep.jnl, then removes the journal,
-// and says so in a warning. A journal that does not match the door is never
-// acted on: the program ends with status 1 and keeps it for the sysop.
-Recovery recoverRemoval(platform::Host &host, common::ProgramMessages &messages);
+// finishes or undoes the removal of ksweep.jnl, then removes the journal.
+// A journal that does not match the door is never acted on: the program
+// ends with status 1 and keeps it for the sysop.
+Recovery recoverRemoval(platform::Host &host);
 
 // For the runs that only look (/S): a warning when a removal is pending.
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages);

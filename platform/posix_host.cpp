@@ -6,7 +6,6 @@
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_directory_lock.h"
-#include "platform/posix_identity.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -69,7 +68,7 @@ PosixHost::PosixHost()
     // is opened, and root's identity is given up before any door file or
     // the console is touched.
     openClosedStandardDescriptors();
-    refusal_ = takeDirectoryOwnersIdentity();
+    identity_ = takeDirectoryOwnersIdentity();
     parts_ = std::make_unique<Parts>();
 }
 
@@ -87,7 +86,12 @@ Host &PosixHost::host()
 
 const std::optional<std::string> &PosixHost::startRefusal() const
 {
-    return refusal_;
+    return identity_.refusal;
+}
+
+const std::optional<TakenIdentity> &PosixHost::takenIdentity() const
+{
+    return identity_.taken;
 }
 
 } // namespace platform

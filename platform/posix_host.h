@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/posix_identity.h"
 
 namespace platform {
 
@@ -25,10 +26,12 @@ public:
     // Why the program must not run here (to follow its name on standard
     // error, with exit status 1); nothing when it may.
     const std::optional<std::string> &startRefusal() const;
+    // The directory owner's identity, when root took it at the start.
+    const std::optional<TakenIdentity> &takenIdentity() const;
 
 private:
     struct Parts;
-    std::optional<std::string> refusal_;
+    IdentityOutcome identity_;
     std::unique_ptr<Parts> parts_;
 };
 

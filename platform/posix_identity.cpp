@@ -20,18 +20,18 @@ std::string pathFor(const std::string &folder)
 }
 
 // Reads errno before anything else can change it.
-std::string failure(const std::string &what, const std::string &folder)
+IdentityOutcome failure(const std::string &what, const std::string &folder)
 {
     const int error = errno;
-    return "cannot " + what + " " + pathFor(folder) + " (" + std::strerror(error) + "); nothing done";
+    return {"cannot " + what + " " + pathFor(folder) + " (" + std::strerror(error) + "); nothing done", std::nullopt};
 }
 
 } // namespace
 
-std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder)
+IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder)
 {
     if (::geteuid() != 0)
-        return std::nullopt;
+        return {};
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) != 0)
         return failure("examine", folder);
@@ -41,16 +41,18 @@ std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder
         const bool groupMayWrite = (dir.st_mode & S_IWGRP) != 0 && dir.st_gid != 0;
         const bool othersMayWrite = (dir.st_mode & S_IWOTH) != 0;
         if (groupMayWrite || othersMayWrite)
-            return pathFor(folder) + " is writable by non-root users; run as the board's user";
-        return std::nullopt;
+            return {pathFor(folder) + " is writable by non-root users; run as the board's user", std::nullopt};
+        return {};
     }
 
     // Groups first and user last: once the user is changed, nothing else
     // may be changed any more.
     const uid_t uid = dir.st_uid;
     gid_t gid = dir.st_gid;
+    std::string name = "uid " + std::to_string(uid);
     errno = 0;
     if (const passwd *account = ::getpwuid(uid)) {
+        name = account->pw_name;
         gid = account->pw_gid;
         if (::initgroups(account->pw_name, gid) != 0)
             return failure("take the groups of the owner of", folder);
@@ -67,7 +69,7 @@ std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder
         errno = EPERM;
         return failure("leave root's identity for the owner of", folder);
     }
-    return std::nullopt;
+    return {std::nullopt, TakenIdentity{name, pathFor(folder)}};
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/taken_identity.h"
+
 namespace platform {
 
 // Started as root in a directory that another account owns, the programs
@@ -12,9 +14,13 @@ namespace platform {
 // others may write is refused: whoever may write there could place such
 // links. Root in a directory that only root may write works as root.
 //
-// Called before any door file is touched. Gives the reason for refusing to
-// run (to follow the program's name on standard error), or nothing when
-// the run may go on.
-std::optional<std::string> takeDirectoryOwnersIdentity(const std::string &folder = ".");
+// Called before any door file is touched. Gives either the reason for
+// refusing to run (to follow the program's name on standard error), or the
+// identity taken, if one was.
+struct IdentityOutcome {
+    std::optional<std::string> refusal;
+    std::optional<TakenIdentity> taken;
+};
+IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".");
 
 } // namespace platform

@@ -1,10 +1,16 @@
 #include "platform/posix_signals.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <string_view>
 #include <unistd.h>
+
+#include "platform/posix_write_all.h"
 
 namespace platform {
 
@@ -16,12 +22,21 @@ volatile std::sig_atomic_t heldDepth = 0;
 volatile std::sig_atomic_t pendingSignal = 0;
 TerminalRestore *restoreOnEnd = nullptr;
 std::terminate_handler previousTerminate = nullptr;
+// The end note, prepared whole with its line end: the handler reads the
+// length, and only a length of 0 is ever seen while the text changes.
+constexpr std::size_t noteCapacity = 512;
+char noteText[noteCapacity];
+volatile std::sig_atomic_t noteLength = 0;
 
 // Async-signal-safe calls only: this also runs inside the handler.
 [[noreturn]] void endBySignal(int signal) noexcept
 {
     if (restoreOnEnd != nullptr)
         restoreOnEnd->restoreAll();
+    // After the screen, so that the note starts on a line of its own.
+    const std::sig_atomic_t length = noteLength;
+    if (length > 0)
+        writeAllTo(2, std::string_view(noteText, static_cast<std::size_t>(length)));
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -84,6 +99,7 @@ PosixSignals::PosixSignals(TerminalRestore &restore)
 {
     heldDepth = 0;
     pendingSignal = 0;
+    noteLength = 0;
     restoreOnEnd = &restore;
     previousTerminate = std::set_terminate(onTerminate);
     setDisposition(SIGPIPE, SIG_IGN);
@@ -99,6 +115,7 @@ PosixSignals::~PosixSignals()
         setDisposition(SIGHUP, SIG_DFL);
     std::set_terminate(previousTerminate);
     restoreOnEnd = nullptr;
+    noteLength = 0;
 }
 
 void PosixSignals::switchOffBreak()
@@ -110,6 +127,20 @@ void PosixSignals::switchOffBreak()
 void PosixSignals::holdTermination()
 {
     heldDepth = heldDepth + 1;
+}
+
+void PosixSignals::setEndNote(std::string_view line)
+{
+    noteLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (line.empty())
+        return;
+    // A note longer than the buffer is cut; its line end is kept.
+    const std::size_t length = std::min(line.size(), noteCapacity - 1);
+    std::memcpy(noteText, line.data(), length);
+    noteText[length] = '\n';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    noteLength = static_cast<std::sig_atomic_t>(length + 1);
 }
 
 void PosixSignals::releaseTermination()

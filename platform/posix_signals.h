@@ -9,7 +9,8 @@ namespace platform {
 // SIGHUP end the program by the signal itself, after the terminal has
 // been restored, except inside a critical section, where they are held
 // until the outermost section is left. A signal the program was started
-// with ignored (nohup) stays ignored.
+// with ignored (nohup) stays ignored. The end note, when one is set, goes
+// to standard error before the program ends by the signal.
 class PosixSignals : public Signals {
 public:
     // `restore` says what to put back on the terminal; it must outlive
@@ -22,6 +23,9 @@ public:
     void switchOffBreak() override;
     void holdTermination() override;
     void releaseTermination() override;
+    // Written with write(2) alone, by the handler or when the outermost
+    // section is left, after the terminal has been restored.
+    void setEndNote(std::string_view line) override;
 
 private:
     bool caughtTerm_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace platform {
 
 // The Ctrl-Break switch and the critical sections in which termination
@@ -12,6 +14,9 @@ public:
     // Nested: termination acts when the outermost section is left.
     virtual void holdTermination() = 0;
     virtual void releaseTermination() = 0;
+    // The line for standard error when termination ends the program from
+    // now on (what that leaves undone); empty for none, as at the start.
+    virtual void setEndNote(std::string_view line) = 0;
 };
 
 // Holds termination signals for the lifetime of the object.

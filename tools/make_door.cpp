@@ -14,12 +14,19 @@ namespace {
 constexpr const char *usage = "usage: make_door sample|previous DIRECTORY\n"
                               "       make_door generate [--layout 2.0|previous] --users N --messages M\n"
                               "                          [--inactive a,b] [--aged c] [--handles] DIRECTORY\n"
+                              "       make_door --help\n"
+                              "  sample writes a small door in the 2.0 layout, previous one in the\n"
+                              "  previous version's (for KSLIFT20), into an existing DIRECTORY; both\n"
+                              "  are dated for the night of 5 March 1996.\n"
                               "  generate writes N users (up to 32767) and message bases of M messages\n"
                               "  (up to 32767), 16 areas (8 in the previous layout), dated so that a\n"
                               "  night of 5 March 1996 frees the --inactive areas by inactivity and the\n"
                               "  --aged ones (2.0 layout only) by their age, and keeps the others.\n"
                               "  --handles names every user, owners included, by a numbered handle of\n"
-                              "  one length (User 00017).\n";
+                              "  one length (User 00017).\n"
+                              "  Try a door on that night's clock:\n"
+                              "    FAKETIME='@1996-03-05 14:07:00' \\\n"
+                              "    LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 KSWEEP20\n";
 
 int generate(const std::vector<std::string> &arguments)
 {
@@ -38,6 +45,11 @@ int generate(const std::vector<std::string> &arguments)
 
 int main(int argc, char **argv)
 {
+    // Asked for, the usage is the answer: standard output and success.
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc < 3) {
         std::fputs(usage, stderr);
         return 2;

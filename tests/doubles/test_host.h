@@ -44,12 +44,14 @@ public:
     }
 };
 
-// Records the Ctrl-Break switch and the depth of critical sections.
+// Records the Ctrl-Break switch, the depth of critical sections and the
+// end note in force.
 class RecordingSignals : public platform::Signals {
 public:
     bool breakOff = false;
     int depth = 0;
     int sections = 0;
+    std::string endNote;
 
     void switchOffBreak() override { breakOff = true; }
     void holdTermination() override
@@ -57,7 +59,15 @@ public:
         if (depth++ == 0)
             ++sections;
     }
-    void releaseTermination() override { --depth; }
+    void releaseTermination() override
+    {
+        if (--depth == 0)
+            notesAtRelease.push_back(endNote);
+    }
+    void setEndNote(std::string_view line) override { endNote = line; }
+    // The end note as each outermost section was left: what a signal held
+    // in it would have been told.
+    std::vector<std::string> notesAtRelease;
 };
 
 // All the doubles, wired as a Host.

@@ -95,15 +95,20 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
     const auto unknown = [](const std::string &option) {
         return "KSWEEP20: unknown option '" + option + "'; try 'KSWEEP20 --help'\n";
     };
+    // The night as ever, and a line that says so.
+    const auto noSwitch = [](const std::string &argument) {
+        return "KSWEEP20: '" + argument +
+               "' is not a switch, so this run was the maintenance night (KSWEEP20 --help lists the switches)\n";
+    };
     const Case cases[] = {
         {"", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"\\S", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"/X", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-help", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-h", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, ""},
+        {"-S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-S")},
+        {"S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("S")},
+        {"\\S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("\\S")},
+        {"/X", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/X")},
+        {"-help", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-help")},
+        {"-h", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-h")},
+        {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/dry-run")},
         {"/S", 0, show, Effect::nothing, ""},
         {"/s", 0, show, Effect::nothing, ""},
         {"/Show", 0, show, Effect::nothing, ""},
@@ -339,4 +344,24 @@ TEST(KsweepWarnings, StayOnATerminalBelowTheScreenTheyFollow)
     EXPECT_LT(noDoor, today);
     EXPECT_NE(today, std::string::npos);
     EXPECT_EQ(screen.find("KSWEEP20: today", today + 1), std::string::npos);
+}
+
+TEST(MakeDoorCommandLine, HelpIsAnAnswerAndAMistakeIsNot)
+{
+    e2e::TempDir dir;
+    e2e::RunOptions options;
+    options.fakeTime = "";
+    options.arguments = {"--help"};
+    const auto help = e2e::runIn(dir.path(), e2e::makeDoorPath(), options);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(startsWith(help.out, "usage: make_door sample|previous DIRECTORY\n")) << help.out;
+    EXPECT_NE(help.out.find("5 March 1996"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    options.arguments = {"bogus", dir.path()};
+    const auto wrong = e2e::runIn(dir.path(), e2e::makeDoorPath(), options);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, "make_door: unknown kind bogus\n" + help.out);
+    EXPECT_TRUE(dir.names().empty());
 }

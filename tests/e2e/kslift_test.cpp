@@ -129,7 +129,8 @@ TEST(KsliftUpgrade, SecondRunIsRefused)
     ASSERT_EQ(door.upgrade().status, 0);
     const auto upgraded = door.files();
     const e2e::RunResult again = door.upgrade();
-    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.status, 0); // nothing is left to do
+    EXPECT_EQ(again.err, "");
     EXPECT_EQ(again.out, title + progressHead + "        You Only Need To Run This Utility ONE Time!\n");
     EXPECT_EQ(door.files(), upgraded);
 }
@@ -142,7 +143,10 @@ TEST(KsliftUpgrade, RefusesWithoutUserOrAreaFile)
         ASSERT_EQ(unlink(door.dir.file(missing).c_str()), 0);
         const auto before = door.files();
         const e2e::RunResult result = door.upgrade();
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "KSLIFT20: cannot open " + std::string(missing) +
+                                  ": No such file or directory; nothing was converted: run KSLIFT20 in the door's "
+                                  "directory\n");
         const std::string name = std::string(missing) == "user.dat" ? "USER.DAT" : "MAIN.DAT";
         EXPECT_EQ(result.out, title + progressHead + "        " + name + " Not Found!\n" + mustRun);
         EXPECT_EQ(door.files(), before);

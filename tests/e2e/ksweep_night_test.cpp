@@ -152,7 +152,10 @@ TEST(KsweepNight, TheVersionGuardRefusesThePreviousLayout)
         if (*argument)
             options.arguments = {argument};
         const auto result = e2e::runIn(dir.path(), e2e::ksweepPath(), options);
-        EXPECT_EQ(result.status, 0) << argument;
+        EXPECT_EQ(result.status, 1) << argument;
+        EXPECT_EQ(result.err, "KSWEEP20: main.dat is in the previous version's layout (8 records of 70 bytes); run "
+                              "KSLIFT20 first\n")
+            << argument;
         EXPECT_EQ(result.out, "\nKestle Maintenance Utility v2.0\n" + rule +
                                   "\nYou must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...\n\n")
             << argument;

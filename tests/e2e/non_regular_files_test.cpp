@@ -35,7 +35,8 @@ TEST(NonRegularFiles, KsliftRefusesAFifoUserFileAndTouchesNothing)
     const std::string main = *dir.get("main.dat");
     makeFifo(dir, "user.dat");
     const auto result = e2e::runIn(dir.path(), e2e::ksliftPath());
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "KSLIFT20: cannot open user.dat: Invalid argument; nothing was converted\n");
     EXPECT_NE(result.out.find("USER.DAT Not Found!"), std::string::npos) << result.out;
     EXPECT_TRUE(isFifo(dir, "user.dat"));
     EXPECT_EQ(dir.get("main.dat"), main);
@@ -49,7 +50,9 @@ TEST(NonRegularFiles, KsliftLeavesAFifoMessageBaseAndTheAreaDirectoryUnconverted
     const std::string main = *dir.get("main.dat");
     makeFifo(dir, "msga.dat");
     const auto result = e2e::runIn(dir.path(), e2e::ksliftPath());
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "KSLIFT20: cannot open msga.dat: Invalid argument; msga.dat and main.dat are not converted: "
+                          "run KSLIFT20 again once this is mended\n");
     EXPECT_NE(result.out.find("Disk Error!"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Finished."), std::string::npos) << result.out;
     EXPECT_TRUE(isFifo(dir, "msga.dat"));

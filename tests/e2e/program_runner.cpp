@@ -26,6 +26,10 @@ std::string ksliftPath()
 {
     return KSLIFT20_PATH;
 }
+std::string makeDoorPath()
+{
+    return MAKE_DOOR_PATH;
+}
 std::string faketimeLibrary()
 {
     return FAKETIME_LIBRARY;

@@ -12,6 +12,7 @@ namespace e2e {
 // Paths fixed when the tests were built.
 std::string ksweepPath();
 std::string ksliftPath();
+std::string makeDoorPath();
 std::string faketimeLibrary();
 std::string tmuxProgram();
 

@@ -4,9 +4,11 @@
 // may write is refused untouched.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +96,42 @@ TEST(RootInBoardDirectory, TheUpgradeReplacesFilesAsTheBoard)
     expectOwnedBy(dir, boardUser, boardGroup);
 }
 
+TEST(RootInBoardDirectory, AFailureSaysAsWhomTheRunWorked)
+{
+    REQUIRE_ROOT();
+    const passwd *account = ::getpwuid(boardUser);
+    ASSERT_NE(account, nullptr);
+    const std::string board = account->pw_name;
+    const auto as = [&](const e2e::TempDir &dir) {
+        return " as " + board + " (the owner of " + std::filesystem::canonical(dir.path()).string() + ")";
+    };
+
+    // A log.txt of root's, which the board's account may not write.
+    e2e::TempDir door;
+    door_layout::writeSampleDoor(door.path());
+    chownAll(door, boardUser, boardGroup);
+    door.put("log.txt", "");
+    ASSERT_EQ(::chown(door.file("log.txt").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(door.file("log.txt").c_str(), 0644), 0);
+    const auto sweep = night(door);
+    EXPECT_EQ(sweep.status, 1);
+    EXPECT_EQ(sweep.err, "KSWEEP20: cannot write log.txt" + as(door) + ": Permission denied\n");
+
+    // A directory the board's account may not write in.
+    e2e::TempDir previous;
+    door_layout::writePreviousDoor(previous.path());
+    chownAll(previous, boardUser, boardGroup);
+    ASSERT_EQ(::chmod(previous.path().c_str(), 0555), 0);
+    const auto before = previous.contents();
+    const auto upgrade = e2e::runIn(previous.path(), e2e::ksliftPath());
+    EXPECT_EQ(upgrade.status, 1);
+    EXPECT_NE(upgrade.out.find("User Records... Disk Error!"), std::string::npos) << upgrade.out;
+    EXPECT_EQ(upgrade.err, "KSLIFT20: cannot create user.cpy" + as(previous) +
+                               ": Permission denied; nothing was converted: run KSLIFT20 again once this is mended\n");
+    EXPECT_EQ(previous.contents(), before);
+    ASSERT_EQ(::chmod(previous.path().c_str(), 0755), 0);
+}
+
 TEST(RootInBoardDirectory, ALinkTheBoardPlacedIsNotFollowedWithRootsRights)
 {
     REQUIRE_ROOT();
@@ -124,8 +162,13 @@ TEST(RootInBoardDirectory, ALinkTheBoardPlacedIsNotFollowedWithRootsRights)
         const std::string main = *dir.get("main.dat");
 
         const auto result = night(dir);
-        // Chat Corner's removal needs the file it cannot open.
+        // Chat Corner's removal needs the file it cannot open as the board.
         EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err.rfind("KSWEEP20: cannot ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(" " + c.name + " as " + std::string(::getpwuid(boardUser)->pw_name) +
+                                  " (the owner of " + std::filesystem::canonical(dir.path()).string() + "): "),
+                  std::string::npos)
+            << result.err;
         EXPECT_NE(result.out.find("Removing Chat Corner"), std::string::npos) << c.name;
         EXPECT_EQ(outside.get(c.target), c.target == std::string("crontab") ? "root's file\n" : "root's base\n");
         EXPECT_EQ(statusOf(target).st_uid, 0u) << c.name;

@@ -6,7 +6,8 @@
 // appears but those a run creates. A night runs with --report --json,
 // after a dry run of it (--dry-run --json) on a copy of the door, which
 // changes nothing; without a fault both end alike, say the same on
-// standard error, and their documents differ in "dryRun" alone.
+// standard error (but for the tense of a recovery's), and their documents
+// differ in "dryRun" alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,14 @@ std::map<std::string, std::string> everything(const testing_doubles::MemoryDirec
     return out;
 }
 
+// The recovery's warning tells what the dry run would do and what the night
+// did; every other line is the same.
+std::vector<std::string> apartFromRecovery(std::vector<std::string> lines)
+{
+    std::erase_if(lines, [](const std::string &line) { return line.find("a stopped run") != std::string::npos; });
+    return lines;
+}
+
 struct Run {
     int status = 0;
     std::string document;
@@ -122,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         status = ksweep::runKsweepProgram(t.host, arguments, "1");
         if (!door.faulted) {
             require(status == preview.status);
-            require(t.console.errors == preview.errors);
+            require(apartFromRecovery(t.console.errors) == apartFromRecovery(preview.errors));
+            require(t.console.errors.size() == preview.errors.size());
             std::string previewed = preview.document;
             const std::string dry = "\"dryRun\": true";
             if (const auto at = previewed.find(dry); at != std::string::npos)

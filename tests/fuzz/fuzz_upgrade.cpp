@@ -1,6 +1,7 @@
 // A whole KSLIFT20 run in-process over a door directory made from the fuzz
-// input (door_input.h): it ends with status 0, user.dat, main.dat and each
-// message base are either as they were or converted whole, and without a fault it leaves no
+// input (door_input.h): it ends with status 0 having said nothing, or with
+// status 1 and one reason; user.dat, main.dat and each message base are
+// either as they were or converted whole, and without a fault it leaves no
 // temporary file behind.
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             basesBefore[letter] = *bytes;
 
     kslift::UpgradeRun run(t.host);
-    const int status = testing_doubles::runProgram(t.host, [&] { run.run(); });
-    require(status == 0);
+    common::ProgramMessages messages{"KSLIFT20", {}};
+    const int status = common::runProgram(t.host, messages, [&] { run.run(); });
+    require(status == 0 || status == 1);
+    require(t.console.errors.size() == (status == 0 ? 0u : 1u));
     require(!t.lock.holding);
     require(t.signals.depth == 0);
 

@@ -4,6 +4,8 @@
 // as it goes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,13 +76,15 @@ struct BlockRun {
         auto base = files.open("msga.dat", platform::Directory::Creation::none).file;
         kslift::ReplacementFile copy(files, "msga.tmp", "msga.dat");
         EXPECT_TRUE(copy.create());
-        const bool ok = kslift::convertRecords(*base, copy, count, kslift::messageConversion,
-                                               [&](std::int64_t index) { told.push_back(index); });
-        if (ok) {
+        failure = kslift::convertRecords(*base, copy, count, kslift::messageConversion,
+                                         [&](std::int64_t index) { told.push_back(index); });
+        if (!failure) {
             EXPECT_TRUE(copy.commit());
         }
-        return ok;
+        return !failure;
     }
+    // Why the last conversion failed.
+    std::optional<platform::FileFailure> failure;
 };
 
 std::vector<std::int64_t> upTo(std::int64_t count)
@@ -121,6 +125,11 @@ TEST(BlockConversion, AFailedReadOrWriteOfAnyBlockDiscardsTheCopy)
             BlockRun run;
             run.files.failOn(op, op == Op::read ? "msga.dat" : "msga.tmp", skip, 1);
             EXPECT_FALSE(run.convert(1500));
+            // The failure of the file that failed, as it happened.
+            ASSERT_TRUE(run.failure);
+            EXPECT_EQ(run.failure->name, op == Op::read ? "msga.dat" : "msga.tmp");
+            EXPECT_EQ(run.failure->operation, op == Op::read ? "read" : "write");
+            EXPECT_EQ(run.failure->error, EIO);
             EXPECT_FALSE(run.files.has("msga.tmp"));
             EXPECT_EQ(run.files.get("msga.dat"), run.source);
             // Told up to the block that failed, and never past the last.
@@ -202,7 +211,7 @@ TEST(BlockConversion, TheDiskIsStartedOnEveryFewMegabytesWritten)
     auto base = files.open("msga.dat", platform::Directory::Creation::none).file;
     kslift::ReplacementFile copy(log, "msga.tmp", "msga.dat");
     ASSERT_TRUE(copy.create());
-    ASSERT_TRUE(kslift::convertRecords(*base, copy, count, kslift::messageConversion));
+    ASSERT_FALSE(kslift::convertRecords(*base, copy, count, kslift::messageConversion));
     ASSERT_TRUE(copy.commit());
 
     // From the start, one range after the other, each of at least 8 MiB.

@@ -51,6 +51,7 @@ void runAgain(TestHost &t)
     t.files.beforeOperation = nullptr;
     t.files.clearFaults();
     EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_TRUE(t.console.errors.empty()) << t.console.errors.front();
     const bool finished = t.console.rowText(8) == "        Finished.";
     const bool alreadyDone = t.console.rowText(4) == "        You Only Need To Run This Utility ONE Time!";
     EXPECT_TRUE(finished || alreadyDone) << t.console.rowText(4) << " / " << t.console.rowText(8);
@@ -97,7 +98,13 @@ TEST(UpgradeInterruption, FailedAtAnyOperationTheNextRunCompletesTheUpgrade)
         putMixedDoor(t.files);
         const auto before = t.files.contents();
         t.files.failOn(op, name, earlier[operations[k - 1]]++, 1);
-        EXPECT_EQ(runUpgrade(t), 0);
+        // A failure that left a file unconverted ends with status 1 and
+        // says why; one the run could do without ends as a clean run.
+        const int status = runUpgrade(t);
+        const bool finished = t.console.rowText(8) == "        Finished.";
+        EXPECT_EQ(status, finished ? 0 : 1);
+        EXPECT_EQ(t.console.errors.size(), finished ? 0u : 1u);
+        t.console.errors.clear();
         runAgain(t);
 
         auto expected = clean;

@@ -2,10 +2,12 @@
 // behind, the refusals and the failures of every temporary file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kslift/kslift_program.h"
 #include "platform/letter_case.h"
 #include "tests/kslift/previous_files.h"
 #include "tests/kslift/upgrade_test_support.h"
@@ -99,6 +101,8 @@ TEST(UpgradeRun, CountersOverwriteInPlaceAndRunOnAcrossLetters)
     EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
 }
 
+// Only a door already converted ends with 0: every other refusal leaves
+// the upgrade undone, and says why on standard error.
 TEST(UpgradeRun, RefusalsChangeNoFile)
 {
     struct Case {
@@ -106,30 +110,81 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
         std::function<void(testing_doubles::MemoryDirectory &)> arrange;
         std::vector<std::string> rows;            // rows 4 to 6
         std::vector<std::pair<int, int>> colours; // (column, colour) on row 4
+        int status;
+        std::vector<std::string> errors;
     };
+    const std::string notConverted = "; nothing was converted";
+    const std::string notADoor = notConverted + ": run KSLIFT20 in the door's directory";
     const std::string userNotFound = "        USER.DAT Not Found!";
     const std::string mainNotFound = "        MAIN.DAT Not Found!";
     const std::string mustRun = "        You Must Run This Utility From The Kestle Directory!";
     const std::string oneTime = "        You Only Need To Run This Utility ONE Time!";
     const std::string diskError = "        User Records... Disk Error!";
     const Case cases[] = {
-        {"user.dat missing", [](auto &f) { f.erase("user.dat"); }, {userNotFound, "", mustRun}, {{9, 10}, {18, 9}}},
-        {"user.dat read-only", [](auto &f) { f.failOn(Op::open, "user.dat"); }, {userNotFound, "", mustRun}, {}},
-        {"main.dat missing", [](auto &f) { f.erase("main.dat"); }, {mainNotFound, "", mustRun}, {{9, 10}, {18, 9}}},
-        {"main.dat read-only", [](auto &f) { f.failOn(Op::open, "main.dat"); }, {mainNotFound, "", mustRun}, {}},
+        {"user.dat missing",
+         [](auto &f) { f.erase("user.dat"); },
+         {userNotFound, "", mustRun},
+         {{9, 10}, {18, 9}},
+         1,
+         {"KSLIFT20: cannot open user.dat: No such file or directory" + notADoor}},
+        {"user.dat read-only",
+         [](auto &f) {
+             f.faultError = EACCES;
+             f.failOn(Op::open, "user.dat");
+         },
+         {userNotFound, "", mustRun},
+         {},
+         1,
+         {"KSLIFT20: cannot write user.dat: Permission denied" + notConverted}},
+        {"main.dat missing",
+         [](auto &f) { f.erase("main.dat"); },
+         {mainNotFound, "", mustRun},
+         {{9, 10}, {18, 9}},
+         1,
+         {"KSLIFT20: cannot open main.dat: No such file or directory" + notADoor}},
+        {"main.dat read-only",
+         [](auto &f) {
+             f.faultError = EROFS;
+             f.failOn(Op::open, "main.dat");
+         },
+         {mainNotFound, "", mustRun},
+         {},
+         1,
+         {"KSLIFT20: cannot write main.dat: Read-only file system" + notConverted}},
+        {"main.dat's size cannot be taken",
+         [](auto &f) { f.failOn(Op::size, "main.dat"); },
+         {mainNotFound, "", mustRun},
+         {},
+         1,
+         {"KSLIFT20: cannot read main.dat: Input/output error" + notConverted}},
         {"main.dat of 9 records",
          [](auto &f) { f.put("main.dat", areas() + areaRecord("x", "y", 1)); },
          {oneTime, "", ""},
-         {{9, 9}}},
-        {"main.dat of 7 records", [](auto &f) { f.put("main.dat", areas().substr(0, 7 * 70)); }, {oneTime, "", ""}, {}},
+         {{9, 9}},
+         0,
+         {}},
+        {"main.dat of 7 records",
+         [](auto &f) { f.put("main.dat", areas().substr(0, 7 * 70)); },
+         {oneTime, "", ""},
+         {},
+         0,
+         {}},
         {"main.dat already converted",
          [](auto &f) { f.put("main.dat", convertedAreas(areas())); },
          {oneTime, "", ""},
+         {},
+         0,
          {}},
         {"user.cpy cannot be created",
-         [](auto &f) { f.failOn(Op::create, "user.cpy"); },
+         [](auto &f) {
+             f.faultError = ENOSPC;
+             f.failOn(Op::create, "user.cpy");
+         },
          {diskError, "", ""},
-         {{9, 9}, {25, 9}}},
+         {{9, 9}, {25, 9}},
+         1,
+         {"KSLIFT20: cannot create user.cpy: No space left on device" + notConverted +
+          ": run KSLIFT20 again once this is mended"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,7 +192,8 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
         putDoor(t.files);
         c.arrange(t.files);
         const Files before = t.files.contents();
-        EXPECT_EQ(runUpgrade(t), 0);
+        EXPECT_EQ(runUpgrade(t), c.status);
+        EXPECT_EQ(t.console.errors, c.errors);
         EXPECT_TRUE(sameFiles(t.files.contents(), before));
         EXPECT_EQ(t.console.rowText(1), "        Kestle v2.0    UpGrade Utility");
         EXPECT_EQ((std::vector<std::string>{t.console.rowText(4), t.console.rowText(5), t.console.rowText(6)}), c.rows);
@@ -146,6 +202,52 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
         EXPECT_EQ(t.console.rowText(8), "");
         EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
     }
+}
+
+TEST(UpgradeRun, AsTheIdentityRootTookTheReasonSaysAsWhom)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.faultError = EACCES;
+    t.files.failOn(Op::create, "user.cpy");
+    EXPECT_EQ(kslift::runKsliftProgram(t.host, "", "1", std::nullopt, platform::TakenIdentity{"bbs", "/srv/bbs/k"}), 1);
+    EXPECT_EQ(t.console.errors,
+              std::vector<std::string>{"KSLIFT20: cannot create user.cpy as bbs (the owner of /srv/bbs/k): "
+                                       "Permission denied; nothing was converted: run KSLIFT20 again once this is "
+                                       "mended"});
+}
+
+// A signal ends the program as it comes, or once the file being replaced
+// is whole; what it is told to say depends on how far the upgrade got.
+TEST(UpgradeRun, ASignalBeforeTheUpgradeIsCompleteIsToldToSaySo)
+{
+    const std::string note = "KSLIFT20: stopped before the upgrade was complete; running KSLIFT20 again finishes it";
+
+    TestHost clean;
+    putDoor(clean.files);
+    EXPECT_EQ(runUpgrade(clean), 0);
+    // user.dat, msga.dat, msgb.dat, then main.dat, whose replacement
+    // completes the upgrade before its section is left.
+    EXPECT_EQ(clean.signals.notesAtRelease, (std::vector<std::string>{note, note, note, ""}));
+    EXPECT_EQ(clean.signals.endNote, "");
+
+    TestHost refused;
+    putDoor(refused.files);
+    refused.files.erase("user.dat");
+    EXPECT_EQ(runUpgrade(refused), 1);
+    EXPECT_EQ(refused.signals.endNote, ""); // nothing was begun
+
+    TestHost converted;
+    putDoor(converted.files);
+    converted.files.put("main.dat", convertedAreas(areas()));
+    EXPECT_EQ(runUpgrade(converted), 0);
+    EXPECT_EQ(converted.signals.endNote, "");
+
+    TestHost failed;
+    putDoor(failed.files);
+    failed.files.failOn(Op::create, "main.cpy");
+    EXPECT_EQ(runUpgrade(failed), 1);
+    EXPECT_EQ(failed.signals.endNote, note); // during the wait after "Disk Error!"
 }
 
 TEST(UpgradeRun, MainDatWithAFewBytesOverEightRecordsIsAccepted)
@@ -158,13 +260,15 @@ TEST(UpgradeRun, MainDatWithAFewBytesOverEightRecordsIsAccepted)
     EXPECT_TRUE(sameBytes(t.files.get("main.dat"), convertedAreas(areas())));
 }
 
-TEST(UpgradeRun, MainDatThatCannotBeOpenedAgainEndsWithoutAMessage)
+TEST(UpgradeRun, MainDatThatCannotBeOpenedAgainEndsWithoutAMessageOnTheScreen)
 {
     TestHost t;
     putDoor(t.files);
     const Files before = t.files.contents();
     t.files.failOn(Op::open, "main.dat", 1);
-    EXPECT_EQ(runUpgrade(t), 0);
+    EXPECT_EQ(runUpgrade(t), 1);
+    EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSLIFT20: cannot open main.dat: Input/output error; main.dat "
+                                                         "is not converted: run KSLIFT20 again once this is mended"});
     Files expected = upgradedDoor(before);
     expected["main.dat"] = before.at("main.dat");
     EXPECT_TRUE(sameFiles(t.files.contents(), expected));
@@ -174,43 +278,52 @@ TEST(UpgradeRun, MainDatThatCannotBeOpenedAgainEndsWithoutAMessage)
 }
 
 // A failed step at a temporary file, or a failed read of the file it
-// converts: the temporary file is gone and the old file is as it was.
+// converts: the temporary file is gone, the old file is as it was, and the
+// run ends with status 1 and the failure.
 TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
 {
     struct Case {
         Op op;
         std::string name;
         int skip;
+        std::string operation; // as the reason words it
     };
     const Case cases[] = {
         // Records are read and written a block at a time: each of these
         // small files is one read and one write, and main.cpy's second
         // write is the block of the eight vacant areas.
-        {Op::create, "user.cpy", 0}, {Op::write, "user.cpy", 0},  {Op::sync, "user.cpy", 0},
-        {Op::close, "user.cpy", 0},  {Op::rename, "user.cpy", 0}, {Op::read, "user.dat", 0},
-        {Op::size, "user.dat", 0},   {Op::create, "main.cpy", 0}, {Op::write, "main.cpy", 1},
-        {Op::sync, "main.cpy", 0},   {Op::close, "main.cpy", 0},  {Op::rename, "main.cpy", 0},
-        {Op::read, "main.dat", 0},   {Op::create, "msgb.tmp", 0}, {Op::write, "msgb.tmp", 0},
-        {Op::sync, "msgb.tmp", 0},   {Op::close, "msgb.tmp", 0},  {Op::rename, "msgb.tmp", 0},
-        {Op::read, "msgb.dat", 0},   {Op::open, "msgb.dat", 0},   {Op::size, "msgb.dat", 0},
+        {Op::create, "user.cpy", 0, "create"}, {Op::write, "user.cpy", 0, "write"},
+        {Op::sync, "user.cpy", 0, "write"},    {Op::close, "user.cpy", 0, "write"},
+        {Op::rename, "user.cpy", 0, "rename"}, {Op::read, "user.dat", 0, "read"},
+        {Op::size, "user.dat", 0, "read"},     {Op::create, "main.cpy", 0, "create"},
+        {Op::write, "main.cpy", 1, "write"},   {Op::sync, "main.cpy", 0, "write"},
+        {Op::close, "main.cpy", 0, "write"},   {Op::rename, "main.cpy", 0, "rename"},
+        {Op::read, "main.dat", 0, "read"},     {Op::create, "msgb.tmp", 0, "create"},
+        {Op::write, "msgb.tmp", 0, "write"},   {Op::sync, "msgb.tmp", 0, "write"},
+        {Op::close, "msgb.tmp", 0, "write"},   {Op::rename, "msgb.tmp", 0, "rename"},
+        {Op::read, "msgb.dat", 0, "read"},     {Op::open, "msgb.dat", 0, "open"},
+        {Op::size, "msgb.dat", 0, "read"},
     };
     const char *opNames[] = {"open", "create", "size", "read", "write", "sync", "close", "remove", "rename"};
+    const std::string mend = ": run KSLIFT20 again once this is mended";
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(opNames[static_cast<int>(c.op)]) + " of " + c.name);
         TestHost t;
         putDoor(t.files);
         const Files before = t.files.contents();
         t.files.failOn(c.op, c.name, c.skip, 1);
-        EXPECT_EQ(runUpgrade(t), 0);
+        EXPECT_EQ(runUpgrade(t), 1);
         const Files after = t.files.contents();
         const Files upgraded = upgradedDoor(before);
         EXPECT_EQ(t.clock.waits, (std::vector<int>{2000, 5000}));
+        const std::string reason = "KSLIFT20: cannot " + c.operation + " " + c.name + ": Input/output error; ";
 
         if (c.name.rfind("user", 0) == 0) {
             EXPECT_TRUE(sameFiles(after, before));
             EXPECT_EQ(t.console.rowText(4), "        User Records... Disk Error!");
             EXPECT_EQ(t.console.colourOf(25, 4, 11), 9);
             EXPECT_EQ(t.console.rowText(6), "");
+            EXPECT_EQ(t.console.errors, std::vector<std::string>{reason + "nothing was converted" + mend});
         } else if (c.name.rfind("main", 0) == 0) {
             // Everything but the area directory; the settings files are gone.
             Files expected = upgraded;
@@ -218,6 +331,7 @@ TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
             EXPECT_TRUE(sameFiles(after, expected));
             EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 15");
             EXPECT_EQ(t.console.rowText(8), "        Disk Error!");
+            EXPECT_EQ(t.console.errors, std::vector<std::string>{reason + "main.dat is not converted" + mend});
         } else {
             // msgb.dat stays behind uncounted, so main.dat and the settings
             // files stay as they were for the next run.
@@ -228,8 +342,26 @@ TEST(UpgradeRun, FailedStepAtATemporaryFileKeepsTheOldFile)
             EXPECT_EQ(t.console.rowText(6), "        Converting Messages... 10");
             EXPECT_EQ(t.console.rowText(8), "        Disk Error!");
             EXPECT_EQ(t.console.colourOf(1, 8, 19), 9);
+            EXPECT_EQ(t.console.errors,
+                      std::vector<std::string>{reason + "msgb.dat and main.dat are not converted" + mend});
         }
     }
+}
+
+TEST(UpgradeRun, EveryBaseLeftBehindIsNamedWithTheFirstReason)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.put("msgd.dat", messages(2, 400));
+    t.files.faultError = ENOSPC;
+    t.files.failOn(Op::write, "msgb.tmp");
+    t.files.failOn(Op::create, "msgd.tmp");
+    EXPECT_EQ(runUpgrade(t), 1);
+    EXPECT_EQ(t.console.rowText(8), "        Disk Error!");
+    EXPECT_EQ(t.console.errors,
+              std::vector<std::string>{"KSLIFT20: cannot write msgb.tmp: No space left on device; msgb.dat, msgd.dat "
+                                       "and main.dat are not converted: run KSLIFT20 again once this is mended"});
+    EXPECT_TRUE(sameBytes(t.files.get("msga.dat"), convertedMessages(messages(10, 1))));
 }
 
 TEST(UpgradeRun, EmptyUserFileIsReplacedByAnEmptyOne)

@@ -15,10 +15,12 @@
 namespace upgrade_test {
 
 // KSLIFT20 from its start to its end, in-process; gives the exit status.
+// The reason of a status 1 is in t.console.errors.
 inline int runUpgrade(testing_doubles::TestHost &t)
 {
     kslift::UpgradeRun run(t.host);
-    return testing_doubles::runProgram(t.host, [&] { run.run(); });
+    common::ProgramMessages messages{"KSLIFT20", {}};
+    return common::runProgram(t.host, messages, [&] { run.run(); });
 }
 
 // What the upgrade makes of a previous record, as its rules state it: the

@@ -31,7 +31,9 @@ struct Loaded {
 Loaded load(TestHost &t)
 {
     Loaded out;
-    out.status = testing_doubles::runProgram(t.host, [&] { loadAreaTable(t.host, "030596", out.table, out.settings); });
+    common::ProgramMessages messages{"KSWEEP20", {}};
+    out.status = common::runProgram(t.host, messages,
+                                    [&] { loadAreaTable(t.host, messages, "030596", out.table, out.settings); });
     return out;
 }
 
@@ -115,7 +117,9 @@ TEST(LoadAreaTable, FailuresEndWithStatusOneAndNeverOverwrite)
         {"existing maint.dat cannot be opened", Op::open, "maint.dat", true, true},
         {"new maint.dat not written", Op::write, "maint.dat", false, false},
         {"new maint.dat not flushed", Op::sync, "maint.dat", false, false},
-        {"new maint.dat not closed", Op::close, "maint.dat", false, false},
+        // Made whole: flushed before it has a name, so its close cannot
+        // lose it, and only the step that names it can still fail.
+        {"new maint.dat not given its name", Op::link, "maint.dat", false, false},
         {"main2.dat neither opened nor created", Op::create, "main2.dat", false, false},
         {"existing main2.dat cannot be opened", Op::open, "main2.dat", true, true},
         {"new main2.dat not written", Op::write, "main2.dat", false, false},
@@ -237,4 +241,41 @@ TEST(LoadAreaTable, AMainDatOfOtherThanSixteenAreasIsNeverLoaded)
     t.files.put("main.dat", previous);
     EXPECT_EQ(load(t).status, 1);
     EXPECT_EQ(t.files.get("main.dat"), previous);
+}
+
+// A short settings file may come from a copy or another program: it is read
+// as the door reads it, and the sysop is told which file and how short.
+TEST(LoadAreaTable, AShortSettingsFileIsReadWithAWarning)
+{
+    struct Case {
+        const char *file;
+        std::string bytes;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"maint.dat", std::string(10, '\0'),
+         "KSWEEP20: maint.dat holds 10 bytes, not 20: what is missing reads as 0, which switches its rule off and "
+         "protects nothing"},
+        {"main2.dat", std::string(50, '\0'),
+         "KSWEEP20: main2.dat holds 50 bytes, not 112: the areas past its end have no creation date (\"Invalid "
+         "Dates!!\")"},
+        {"main2.dat", std::string(0, '\0'),
+         "KSWEEP20: main2.dat holds 0 bytes, not 112: the areas past its end have no creation date (\"Invalid "
+         "Dates!!\")"},
+    };
+    for (const Case &c : cases) {
+        TestHost t;
+        t.files.put("main.dat", sixteenAreas());
+        t.files.put(c.file, c.bytes);
+        const Loaded loaded = load(t);
+        EXPECT_EQ(loaded.status, 0) << c.file;
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{c.warning}) << c.file;
+        EXPECT_EQ(t.files.get(c.file), c.bytes) << c.file;
+    }
+    // Whole files say nothing.
+    TestHost whole;
+    whole.files.put("main.dat", sixteenAreas());
+    load(whole);
+    load(whole);
+    EXPECT_TRUE(whole.console.errors.empty());
 }

@@ -129,7 +129,10 @@ TEST(DryRun, AtTheVersionGuardTheReportSaysNoAreaWasExamined)
 {
     TestHost t;
     t.files.put("main.dat", std::string(8 * 70, '\x01'));
-    ASSERT_EQ(ksweep::runKsweepProgram(t.host, "--dry-run", "1"), 0);
+    // The night's end, after the report.
+    ASSERT_EQ(ksweep::runKsweepProgram(t.host, "--dry-run", "1"), 1);
+    EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: main.dat is in the previous version's layout (8 "
+                                                         "records of 70 bytes); run KSLIFT20 first"});
     EXPECT_EQ(t.clock.waits, std::vector<int>{5000}); // waits are not shortened
     EXPECT_NE(t.console.transcript.find("No area was examined: the night ends before its area pass.\n\n"
                                         "Files the night would change: none\n"

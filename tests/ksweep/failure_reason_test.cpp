@@ -111,6 +111,29 @@ TEST(FailureReasons, EveryExitWithStatusOneNamesTheFileTheOperationAndTheReasonO
     }
 }
 
+TEST(FailureReasons, AsTheIdentityRootTookTheReasonSaysAsWhom)
+{
+    const platform::TakenIdentity bbs{"bbs", "/srv/bbs/kestle"};
+    TestHost t;
+    writeDoor(t.files);
+    t.files.faultError = EACCES;
+    t.files.failOn(Op::open, "log.txt");
+    EXPECT_EQ(ksweep::runKsweepProgram(t.host, "", "1", std::nullopt, bbs), 1);
+    EXPECT_EQ(t.console.errors,
+              std::vector<std::string>{"KSWEEP20: cannot write log.txt as bbs (the owner of /srv/bbs/kestle): "
+                                       "Permission denied"});
+
+    // A main.dat it may not open is a warning that says so too.
+    TestHost unopened;
+    writeDoor(unopened.files);
+    unopened.files.faultError = EACCES;
+    unopened.files.failOn(Op::open, "main.dat");
+    EXPECT_EQ(ksweep::runKsweepProgram(unopened.host, "/S", "1", std::nullopt, bbs), 0);
+    EXPECT_EQ(unopened.console.errors,
+              std::vector<std::string>{"KSWEEP20: cannot write main.dat as bbs (the owner of /srv/bbs/kestle): "
+                                       "Permission denied (every area reads offline)"});
+}
+
 TEST(FailureReasons, EndOfInputKeepsItsOwnLine)
 {
     TestHost t;
@@ -120,33 +143,56 @@ TEST(FailureReasons, EndOfInputKeepsItsOwnLine)
     EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: input ended; settings not saved"});
 }
 
-TEST(Warnings, AClockOutsideTheYearsAndAMissingMainDatAreToldOncePerRun)
+TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerRun)
 {
-    const std::string year = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: no "
-                             "area is freed by the rules; see KSWEEP20(1), DATES";
+    const std::string outside = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: ";
+    const std::string year = outside + "no area is freed by the rules; see KSWEEP20(1), DATES";
+    const std::string dates =
+        outside + "creation dates written now (a new main2.dat) can never be counted; see KSWEEP20(1), DATES";
     const std::string noDoor =
         "KSWEEP20: no main.dat in /memory/door: not a door directory? (every area reads offline)";
+    const auto noSwitch = [](const std::string &argument) {
+        return "KSWEEP20: '" + argument +
+               "' is not a switch, so this run was the maintenance night (KSWEEP20 --help lists the switches)";
+    };
     struct Case {
         const char *argument;
         bool door;
+        bool today; // 1996 rather than 2026
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {"", false, {noDoor, year}}, {"--dry-run", false, {noDoor, year}},
-        {"/S", false, {noDoor}},     {"/H", false, {}},
-        {"", true, {year}},          {"/S", true, {}},
-        {"--help", false, {}},
+        {"", false, false, {noDoor, year}},
+        {"--dry-run", false, false, {noDoor, year}},
+        {"/S", false, false, {noDoor, dates}},
+        {"/H", false, false, {}},
+        {"", true, false, {year}},
+        {"/S", true, false, {dates}},
+        {"/c", true, false, {dates}},
+        {"--help", false, false, {}},
+        {"--version", false, false, {}},
+        {"-h", true, false, {noSwitch("-h"), year}},
+        {"", true, true, {}},
+        {"/S", true, true, {}},
+        {"/C", true, true, {}},
+        {"-h", true, true, {noSwitch("-h")}},
+        {"S", true, true, {noSwitch("S")}},
+        {"/X", true, true, {noSwitch("/X")}},
+        {"/", true, true, {noSwitch("/")}},
     };
     for (const Case &c : cases) {
+        const std::string trace = std::string(c.argument) + (c.door ? " door" : "") + (c.today ? " 1996" : " 2026");
         TestHost t;
-        t.clock.time = {2026, 12, 23, 23, 5};
+        if (!c.today)
+            t.clock.time = {2026, 12, 23, 23, 5};
         if (c.door)
             writeDoor(t.files);
-        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << c.argument;
-        EXPECT_EQ(t.console.errors, c.errors) << c.argument << " door " << c.door;
+        t.keyboard.type("30\n0\nn"); // /C: the two limits, and area 1 left unprotected
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << trace;
+        EXPECT_EQ(t.console.errors, c.errors) << trace;
         // The night with an area to examine logs its dates, yet warns once.
-        if (c.door && !*c.argument) {
-            EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos);
+        if (c.door && !c.today && (!*c.argument || c.argument == std::string("-h"))) {
+            EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos) << trace;
         }
     }
 }

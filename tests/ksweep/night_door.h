@@ -126,7 +126,8 @@ struct LoadedRun {
     explicit LoadedRun(const Door &door) : lastUserIndex(static_cast<std::int64_t>(door.users.size()) - 1)
     {
         door.writeTo(t.files);
-        if (run([&] { ksweep::loadAreaTable(t.host, today, areas, settings); }) != 0)
+        common::ProgramMessages messages{"KSWEEP20", {}};
+        if (run([&] { ksweep::loadAreaTable(t.host, messages, today, areas, settings); }) != 0)
             throw std::runtime_error("the door did not load");
         // The night's colour, as the banner leaves it.
         t.console.setColour(common::colour::lightBlue);

@@ -209,6 +209,12 @@ Json documentOf(const testing_doubles::ScreenConsole &console)
     return Json::parse(shown);
 }
 
+std::vector<std::string> apartFromRecovery(std::vector<std::string> lines)
+{
+    std::erase_if(lines, [](const std::string &line) { return line.find("a stopped run") != std::string::npos; });
+    return lines;
+}
+
 std::vector<std::string> listed(const Json &names)
 {
     return names.get<std::vector<std::string>>();
@@ -236,7 +242,10 @@ TEST(NightReportAgreement, TheDryRunSaysWhatTheNightThenDoesOnTwoHundredRandomDo
         EXPECT_EQ(everything(preview.files), before);
         const int nightStatus = ksweep::runKsweepProgram(night.host, report, "1");
         ASSERT_EQ(previewStatus, nightStatus);
-        EXPECT_EQ(preview.console.errors, night.console.errors);
+        // The recovery's warning tells what the dry run would do and what
+        // the night did; every other line is the same.
+        EXPECT_EQ(apartFromRecovery(preview.console.errors), apartFromRecovery(night.console.errors));
+        EXPECT_EQ(preview.console.errors.size(), night.console.errors.size());
         if (nightStatus != 0)
             continue;
 

@@ -149,7 +149,11 @@ TEST(RunMaintenance, TheVersionGuardRefusesThePreviousLayoutWhateverTheCommand)
         TestHost t;
         t.files.put("main.dat", previousMainDat());
         t.files.put("node.1", "");
-        EXPECT_EQ(runKsweep(t, argument), 0) << argument;
+        // No night ran: a timer or a script must not take it for one.
+        EXPECT_EQ(runKsweep(t, argument), 1) << argument;
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: main.dat is in the previous version's layout "
+                                                             "(8 records of 70 bytes); run KSLIFT20 first"})
+            << argument;
         EXPECT_EQ(t.console.rowText(2), "Kestle Maintenance Utility v2.0") << argument;
         const std::string refusal = "You must run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0...";
         EXPECT_EQ(t.console.rowText(4), refusal) << argument;
@@ -166,24 +170,36 @@ TEST(RunMaintenance, TheVersionGuardRefusesThePreviousLayoutWhateverTheCommand)
 
 TEST(RunMaintenance, TheGuardCountsWholeRecordsAndPassesAMissingMainDat)
 {
+    const auto neither = [](int bytes) {
+        return "KSWEEP20: main.dat holds " + std::to_string(bytes) +
+               " bytes, neither the 2.0 layout (16 records of 66 bytes) nor the previous one (8 of 70); nothing "
+               "done: restore main.dat from a copy";
+    };
+    const std::string previous =
+        "KSWEEP20: main.dat is in the previous version's layout (8 records of 70 bytes); run KSLIFT20 first";
     const struct {
         const char *name;
         std::string main;
         bool present;
         bool guarded;
+        std::string reason;
     } cases[] = {
-        {"sixteen records", Door{}.mainDat(), true, false},
-        {"sixteen records and a stray tail", Door{}.mainDat() + std::string(65, 'x'), true, false},
-        {"seventeen records", Door{}.mainDat() + std::string(66, 'x'), true, true},
-        {"fifteen and a part", std::string(16 * 66 - 1, 'x'), true, true},
-        {"empty", "", true, true},
-        {"missing: every area offline", "", false, false},
+        {"sixteen records", Door{}.mainDat(), true, false, ""},
+        {"sixteen records and a stray tail", Door{}.mainDat() + std::string(65, 'x'), true, false, ""},
+        {"seventeen records", Door{}.mainDat() + std::string(66, 'x'), true, true, neither(17 * 66)},
+        {"fifteen and a part", std::string(16 * 66 - 1, 'x'), true, true, neither(16 * 66 - 1)},
+        {"empty", "", true, true, neither(0)},
+        {"eight previous records and a part", std::string(9 * 70 - 1, 'x'), true, true, previous},
+        {"missing: every area offline", "", false, false, ""},
     };
     for (const auto &c : cases) {
         TestHost t;
         if (c.present)
             t.files.put("MAIN.DAT", c.main);
-        EXPECT_EQ(runKsweep(t), 0) << c.name;
+        EXPECT_EQ(runKsweep(t), c.guarded ? 1 : 0) << c.name;
+        if (c.guarded) {
+            EXPECT_EQ(t.console.errors, std::vector<std::string>{c.reason}) << c.name;
+        }
         EXPECT_EQ(t.files.has("log.txt"), c.guarded) << c.name;
         EXPECT_EQ(t.console.transcript.find("Done...") != std::string::npos, !c.guarded) << c.name;
     }

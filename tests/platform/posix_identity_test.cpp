@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,14 +19,15 @@
 
 namespace {
 
-// What the child became: "uid gid groups..." or "refused: reason".
+// What the child became: "uid euid gid egid groups..." and, when it took
+// an identity, " as account directory"; or "refused: reason".
 std::string identityIn(const std::string &folder)
 {
     const auto end = platform_tests::runInChild([&](int out) {
-        const auto refusal = platform::takeDirectoryOwnersIdentity(folder);
+        const auto outcome = platform::takeDirectoryOwnersIdentity(folder);
         std::string text;
-        if (refusal) {
-            text = "refused: " + *refusal;
+        if (outcome.refusal) {
+            text = "refused: " + *outcome.refusal;
         } else {
             text = std::to_string(::getuid()) + " " + std::to_string(::geteuid()) + " " + std::to_string(::getgid()) +
                    " " + std::to_string(::getegid());
@@ -32,6 +35,8 @@ std::string identityIn(const std::string &folder)
             const int count = ::getgroups(64, groups);
             for (int i = 0; i < count; ++i)
                 text += " " + std::to_string(groups[i]);
+            if (outcome.taken)
+                text += " as " + outcome.taken->account + " " + outcome.taken->directory;
         }
         platform_tests::report(out, text.c_str());
     });
@@ -59,6 +64,7 @@ TEST(PosixIdentity, RootTakesTheDirectoryOwnersUserAndGroups)
     if (nobody == nullptr)
         GTEST_SKIP() << "needs an account of uid 65534";
     const std::string nobodyGroup = std::to_string(nobody->pw_gid);
+    const std::string nobodyName = nobody->pw_name; // before the next look-up reuses the record
     if (::getpwuid(4242) != nullptr)
         GTEST_SKIP() << "needs uid 4242 to have no account";
 
@@ -69,10 +75,14 @@ TEST(PosixIdentity, RootTakesTheDirectoryOwnersUserAndGroups)
     const std::string board = identityIn(folder.path());
     EXPECT_EQ(board.rfind("65534 65534 " + nobodyGroup + " " + nobodyGroup, 0), 0u) << board;
     EXPECT_EQ(board.find(" 0"), std::string::npos) << board;
+    // Named for the reasons of what the run could not do as that account.
+    const std::string directory = std::filesystem::canonical(folder.path()).string();
+    const std::string as = " as " + nobodyName + " " + directory;
+    EXPECT_EQ(board.substr(board.size() - std::min(board.size(), as.size())), as) << board;
 
     // No account: the directory's group and no supplementary groups at all.
     setOwner(folder, {4242, 4243, 0700});
-    EXPECT_EQ(identityIn(folder.path()), "4242 4242 4243 4243");
+    EXPECT_EQ(identityIn(folder.path()), "4242 4242 4243 4243 as uid 4242 " + directory);
 }
 
 TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
@@ -90,10 +100,13 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
                           Case{{0, 65534, 0730}, true}}) {
         setOwner(folder, c.owner);
         const std::string outcome = identityIn(folder.path());
-        if (c.refuse)
+        if (c.refuse) {
             EXPECT_EQ(outcome, refused) << std::oct << c.owner.mode << " " << c.owner.gid;
-        else
+        } else {
+            // Root stays root and takes no identity.
             EXPECT_EQ(outcome.rfind("0 0 0 0", 0), 0u) << std::oct << c.owner.mode << " " << outcome;
+            EXPECT_EQ(outcome.find(" as "), std::string::npos) << outcome;
+        }
     }
     setOwner(folder, {0, 0, 0700});
 }
@@ -107,8 +120,10 @@ TEST(PosixIdentity, AnyoneButRootKeepsTheirOwnIdentity)
     const auto end = platform_tests::runInChild([&](int out) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(4243) != 0 || ::setuid(4242) != 0)
             ::_exit(2);
-        const auto refusal = platform::takeDirectoryOwnersIdentity(folder.path());
-        platform_tests::report(out, refusal ? "refused" : std::to_string(::getuid()).c_str());
+        const auto outcome = platform::takeDirectoryOwnersIdentity(folder.path());
+        platform_tests::report(out, outcome.refusal ? "refused"
+                                    : outcome.taken ? "took"
+                                                    : std::to_string(::getuid()).c_str());
     });
     EXPECT_EQ(end.report, "4242");
     setOwner(folder, {0, 0, 0700});

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/posix_signals.h"
 #include "platform/posix_terminal_console.h"
 #include "platform/posix_terminal_keyboard.h"
@@ -55,6 +57,55 @@ TEST(PosixSignals, OutsideACriticalSectionTerminationActsAtOnce)
         EXPECT_EQ(end.report, "") << signal;
         EXPECT_EQ(end.signal, signal);
     }
+}
+
+TEST(PosixSignals, TheEndNoteGoesToStandardErrorBeforeTheSignalEndsTheProgram)
+{
+    struct Case {
+        const char *what;
+        bool held;         // the signal comes inside a critical section
+        const char *note;  // set before it
+        bool cleared;      // and set empty again
+        const char *shown; // on standard error
+    };
+    const Case cases[] = {
+        {"at once", false, "KSLIFT20: stopped", false, "KSLIFT20: stopped\n"},
+        {"held", true, "KSLIFT20: stopped", false, "KSLIFT20: stopped\n"},
+        {"cleared inside the section", true, "KSLIFT20: stopped", true, ""},
+        {"none", false, "", false, ""},
+    };
+    for (const Case &c : cases) {
+        const auto end = runInChild([&c](int out) {
+            ::dup2(out, 2); // standard error is the report
+            platform::TerminalRestore restore;
+            platform::PosixSignals signals(restore);
+            signals.setEndNote(c.note);
+            if (c.held) {
+                platform::CriticalSection section(signals);
+                ::raise(SIGTERM);
+                if (c.cleared)
+                    signals.setEndNote("");
+            } else {
+                ::raise(SIGTERM);
+            }
+            report(out, "not ended");
+        });
+        EXPECT_EQ(end.report, c.shown) << c.what;
+        EXPECT_EQ(end.signal, SIGTERM) << c.what;
+    }
+
+    // A note longer than the prepared text is cut, and still one line.
+    const auto end = runInChild([](int out) {
+        ::dup2(out, 2);
+        platform::TerminalRestore restore;
+        platform::PosixSignals signals(restore);
+        signals.setEndNote(std::string(2000, 'x'));
+        ::raise(SIGHUP);
+    });
+    EXPECT_EQ(end.signal, SIGHUP);
+    ASSERT_FALSE(end.report.empty());
+    EXPECT_LT(end.report.size(), 2000u);
+    EXPECT_EQ(end.report, std::string(end.report.size() - 1, 'x') + "\n");
 }
 
 TEST(PosixSignals, BreakPipeAndAHangUpIgnoredAtStartDoNotStopTheRun)

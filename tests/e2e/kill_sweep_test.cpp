@@ -1,0 +1,140 @@
+// The built KSWEEP20 killed with SIGKILL before one of its system calls,
+// each that can change the door in turn (strace's fault injection), then
+// run again: the door ends exactly as one night run to its end leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+#include "tests/e2e/sample_night.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const std::string nightTime = "@1996-03-05 14:07:00";
+const char *const strace = "/usr/bin/strace";
+
+// The calls that create, write, flush, cut, link, rename or delete a file,
+// and the opens (a kill before one stops the night just as well).
+const std::vector<std::string> changingCalls = {"openat", "write",    "pwrite64", "ftruncate", "fsync",  "fdatasync",
+                                                "unlink", "unlinkat", "link",     "linkat",    "rename", "renameat2"};
+
+// The sample night's door, and the same door on its first night after an
+// upgrade: without maint.dat and main2.dat, which the night makes.
+struct KillDoor {
+    const char *name;
+    bool firstNight;
+};
+const KillDoor doors[] = {{"sample night", false}, {"first night", true}};
+
+void writeDoor(const e2e::TempDir &dir, const KillDoor &door)
+{
+    e2e::writeSampleNightDoor(dir);
+    if (door.firstNight) {
+        std::filesystem::remove(dir.file("maint.dat"));
+        std::filesystem::remove(dir.file("main2.dat"));
+    }
+}
+
+e2e::RunOptions underStrace(const std::vector<std::string> &straceArguments)
+{
+    e2e::RunOptions options;
+    options.fakeTime = ""; // given to the traced program alone, below
+    options.arguments = straceArguments;
+    // A sanitized build's leak check cannot run under a tracer.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan != nullptr ? asan : "") +
+                                  ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:detect_leaks=0";
+    for (const std::string &assignment :
+         {"FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(), "ASAN_OPTIONS=" + sanitizer}) {
+        options.arguments.insert(options.arguments.begin(), assignment);
+        options.arguments.insert(options.arguments.begin(), "-E");
+    }
+    options.arguments.push_back(e2e::ksweepPath());
+    return options;
+}
+
+// How many times the night makes each call.
+std::map<std::string, int> callCounts(const e2e::TempDir &scratch, const KillDoor &door)
+{
+    e2e::TempDir dir;
+    writeDoor(dir, door);
+    const std::string counts = scratch.file("counts");
+    std::string set;
+    for (const std::string &call : changingCalls)
+        set += (set.empty() ? "" : ",") + call;
+    const auto traced = e2e::runIn(dir.path(), strace,
+                                   underStrace({"-qq", "-c", "-U", "name,calls", "-o", counts, "-e", "trace=" + set}));
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    // Lines "name calls", between a header, rules and the total.
+    std::map<std::string, int> out;
+    const std::string text = scratch.get("counts").value_or("");
+    std::size_t line = 0;
+    while (line < text.size()) {
+        const std::size_t end = text.find('\n', line);
+        const std::string row = text.substr(line, end == std::string::npos ? std::string::npos : end - line);
+        line = end == std::string::npos ? text.size() : end + 1;
+        char name[64] = {};
+        int calls = 0;
+        if (std::sscanf(row.c_str(), "%63s %d", name, &calls) == 2 && std::string(name) != "total")
+            out[name] = calls;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(KillSweep, KilledBeforeAnyChangingCallTheNextNightLeavesWhatOneWholeNightLeaves)
+{
+    if (::access(strace, X_OK) != 0)
+        GTEST_SKIP() << "needs strace";
+    e2e::TempDir scratch;
+    e2e::RunOptions plain;
+    plain.fakeTime = nightTime;
+    int points = 0;
+    for (const KillDoor &door : doors) {
+        e2e::TempDir whole;
+        writeDoor(whole, door);
+        ASSERT_EQ(e2e::runIn(whole.path(), e2e::ksweepPath(), plain).status, 0) << door.name;
+        const Files expected = whole.contents();
+
+        const std::map<std::string, int> counts = callCounts(scratch, door);
+        ASSERT_GT(counts.count("pwrite64"), 0u) << "the night wrote no record under strace";
+        for (const auto &[call, times] : counts) {
+            for (int n = 1; n <= times; ++n) {
+                SCOPED_TRACE(std::string(door.name) + ": killed before " + call + " #" + std::to_string(n));
+                e2e::TempDir dir;
+                writeDoor(dir, door);
+                const auto killed =
+                    e2e::runIn(dir.path(), strace,
+                               underStrace({"-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                            "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)}));
+                // strace gives the status of the program it ran: 128 + 9. A
+                // call libfaketime made before the count (in its own shared
+                // memory) may not come again; the night then runs to its end.
+                EXPECT_TRUE(killed.status == 137 || killed.status == 0) << killed.status << killed.err;
+                // The settings files are never seen empty or cut short.
+                const Files left = dir.contents();
+                for (const char *name : {"maint.dat", "main2.dat"})
+                    if (left.count(name)) {
+                        EXPECT_EQ(left.at(name), expected.at(name)) << name;
+                    }
+                EXPECT_FALSE(left.count("ksweep.$$$"));
+
+                const auto again = e2e::runIn(dir.path(), e2e::ksweepPath(), plain);
+                EXPECT_EQ(again.status, 0) << again.err;
+                EXPECT_EQ(dir.contents(), expected);
+                ++points;
+            }
+        }
+    }
+    RecordProperty("killPoints", points);
+    EXPECT_GT(points, 100);
+}
