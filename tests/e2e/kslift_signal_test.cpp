@@ -65,6 +65,7 @@ StoppedRun stopWhileConverting(const e2e::TempDir &directory, int signal)
             _exit(126);
         ::setenv("FAKETIME", "@1996-03-05 14:07:00 x10", 1);
         ::setenv("LD_PRELOAD", e2e::faketimeLibrary().c_str(), 1);
+        e2e::clearFaketimeLeftoversOfThisProcess();
         ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -87,6 +88,7 @@ StoppedRun stopWhileConverting(const e2e::TempDir &directory, int signal)
     ::close(screen);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    e2e::removeFaketimeLeftovers(); // the signal left libfaketime's state
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.err = scratch.get("stderr").value_or("");
     return run;

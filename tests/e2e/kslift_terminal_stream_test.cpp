@@ -47,6 +47,7 @@ TerminalRun runOnTerminal(const std::string &directory, const std::string &progr
             _exit(126);
         ::setenv("FAKETIME", "@1996-03-05 14:07:00 x1000", 1);
         ::setenv("LD_PRELOAD", e2e::faketimeLibrary().c_str(), 1);
+        e2e::clearFaketimeLeftoversOfThisProcess();
         ::setenv("FAKETIME_DONT_RESET", "1", 1);
         ::setenv("TZ", "UTC", 1);
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));

@@ -1,10 +1,12 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,30 @@ std::string sanitizerOptions()
 
 } // namespace
 
+void removeFaketimeLeftovers()
+{
+    std::error_code ignored;
+    for (const auto &entry : fs::directory_iterator("/dev/shm", ignored)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
+void clearFaketimeLeftoversOfThisProcess()
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/dev/shm/faketime_shm_%ld", static_cast<long>(::getpid()));
+    ::unlink(path);
+    std::snprintf(path, sizeof path, "/dev/shm/sem.faketime_sem_%ld", static_cast<long>(::getpid()));
+    ::unlink(path);
+}
+
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options)
 {
     TempDir scratch;
@@ -109,6 +135,7 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
         setenv("TZ", "UTC", 1);
         for (const auto &[key, value] : options.environment)
             setenv(key.c_str(), value.c_str(), 1);
+        clearFaketimeLeftoversOfThisProcess();
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(program.c_str()));
         for (const auto &a : options.arguments)
@@ -120,6 +147,10 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
 
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    // A program killed by a signal (or one it ran, as strace does) leaves
+    // libfaketime's state behind.
+    if (WIFSIGNALED(wstatus) || program.find("strace") != std::string::npos)
+        removeFaketimeLeftovers();
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     result.out = slurp(outPath);
@@ -160,6 +191,8 @@ TerminalSession::TerminalSession(const std::string &directory, const std::string
 TerminalSession::~TerminalSession()
 {
     tmux("kill-server");
+    // What the pane ran may have ended by a signal.
+    removeFaketimeLeftovers();
     std::error_code ignored;
     fs::remove(config_, ignored);
 }

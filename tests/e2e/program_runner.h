@@ -38,6 +38,16 @@ struct RunResult {
 // Runs `program` with `directory` as its current directory, waits for it.
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options = {});
 
+// libfaketime keeps a shared memory object and a semaphore named after each
+// process's pid (/dev/shm/faketime_shm_PID, /dev/shm/sem.faketime_sem_PID)
+// and removes them when the process exits, but not when a signal kills it;
+// a later process given the same pid then fails at its start ("shm_open
+// failed: File exists"). Removes those of every process that has ended.
+void removeFaketimeLeftovers();
+// Removes any left under this process's own pid; for a child between its
+// fork and its exec, whose pid no other process can hold.
+void clearFaketimeLeftoversOfThisProcess();
+
 // A copy of `program` in `folder` that every account may run, returned as
 // its path. A test that runs a program as another account needs one: the
 // build may lie under a directory only its owner can enter (a checkout in
