@@ -3,17 +3,11 @@
 // the upgrade is not complete, and the next run finishes it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -36,60 +30,23 @@ struct StoppedRun {
 StoppedRun stopWhileConverting(const e2e::TempDir &directory, int signal)
 {
     e2e::TempDir scratch;
-    const std::string errPath = scratch.file("stderr");
-    int screen = -1;
-    int terminal = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (::openpty(&screen, &terminal, nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("openpty failed");
-    const std::string program = e2e::ksliftPath();
-    // As runIn gives them to a program built with AddressSanitizer.
-    const char *given = std::getenv("ASAN_OPTIONS");
-    const std::string asan = (given != nullptr && *given != '\0' ? std::string(given) + ":" : std::string()) +
-                             "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::close(screen);
-        ::setsid();
-        ::ioctl(terminal, TIOCSCTTY, 0);
-        ::dup2(terminal, 0);
-        ::dup2(terminal, 1);
-        if (terminal > 2)
-            ::close(terminal);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err < 0 || ::dup2(err, 2) < 0 || ::chdir(directory.path().c_str()) != 0)
-            _exit(126);
-        ::setenv("FAKETIME", "@1996-03-05 14:07:00 x10", 1);
-        ::setenv("LD_PRELOAD", e2e::faketimeLibrary().c_str(), 1);
-        e2e::clearFaketimeLeftoversOfThisProcess();
-        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    ::close(terminal);
+    e2e::TerminalProgram started =
+        e2e::startOnTerminal(directory.path(), e2e::ksliftPath(), "@1996-03-05 14:07:00 x10", scratch.file("stderr"));
 
     StoppedRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(run.sawCopy = directory.has("user.cpy")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(pid, signal);
+    ::kill(started.pid, signal);
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(screen, buffer, sizeof buffer);
+        const ssize_t n = ::read(started.screen, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break; // the program's side is closed
     }
-    ::close(screen);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    e2e::removeFaketimeLeftovers(); // the signal left libfaketime's state
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = e2e::waitForEnd(started);
     run.err = scratch.get("stderr").value_or("");
     return run;
 }

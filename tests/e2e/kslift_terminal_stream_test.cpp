@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <pty.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/e2e/program_runner.h"
@@ -25,39 +21,11 @@ struct TerminalRun {
 // standard descriptors and reads everything it shows until it ends.
 TerminalRun runOnTerminal(const std::string &directory, const std::string &program)
 {
-    int screen = -1;
-    int terminal = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (::openpty(&screen, &terminal, nullptr, nullptr, &size) != 0)
-        throw std::runtime_error("openpty failed");
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        ::close(screen);
-        ::setsid();
-        ::ioctl(terminal, TIOCSCTTY, 0);
-        for (int fd = 0; fd <= 2; ++fd)
-            ::dup2(terminal, fd);
-        if (terminal > 2)
-            ::close(terminal);
-        if (::chdir(directory.c_str()) != 0)
-            _exit(126);
-        ::setenv("FAKETIME", "@1996-03-05 14:07:00 x1000", 1);
-        ::setenv("LD_PRELOAD", e2e::faketimeLibrary().c_str(), 1);
-        e2e::clearFaketimeLeftoversOfThisProcess();
-        ::setenv("FAKETIME_DONT_RESET", "1", 1);
-        ::setenv("TZ", "UTC", 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    ::close(terminal);
+    e2e::TerminalProgram started = e2e::startOnTerminal(directory, program, "@1996-03-05 14:07:00 x1000");
     TerminalRun run;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(screen, buffer, sizeof buffer);
+        const ssize_t n = ::read(started.screen, buffer, sizeof buffer);
         if (n > 0)
             run.shown.append(buffer, static_cast<std::size_t>(n));
         else if (n < 0 && errno == EINTR)
@@ -65,10 +33,7 @@ TerminalRun runOnTerminal(const std::string &directory, const std::string &progr
         else
             break; // the program's side is closed
     }
-    ::close(screen);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = e2e::waitForEnd(started);
     return run;
 }
 

@@ -1,7 +1,9 @@
 #include "tests/e2e/program_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,60 @@ void clearFaketimeLeftoversOfThisProcess()
     ::unlink(path);
     std::snprintf(path, sizeof path, "/dev/shm/sem.faketime_sem_%ld", static_cast<long>(::getpid()));
     ::unlink(path);
+}
+
+TerminalProgram startOnTerminal(const std::string &directory, const std::string &program, const std::string &fakeTime,
+                                const std::string &errorFile)
+{
+    int screen = -1;
+    int terminal = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&screen, &terminal, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("openpty failed");
+    const std::string asan = sanitizerOptions();
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::close(screen);
+        ::setsid();
+        ::ioctl(terminal, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd)
+            ::dup2(terminal, fd);
+        if (terminal > 2)
+            ::close(terminal);
+        if (!errorFile.empty()) {
+            const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || ::dup2(err, 2) < 0)
+                _exit(126);
+        }
+        if (::chdir(directory.c_str()) != 0)
+            _exit(126);
+        setenv("FAKETIME", fakeTime.c_str(), 1);
+        setenv("LD_PRELOAD", faketimeLibrary().c_str(), 1);
+        setenv("FAKETIME_DONT_RESET", "1", 1);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        clearFaketimeLeftoversOfThisProcess();
+        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ::close(terminal);
+    return {pid, screen};
+}
+
+int waitForEnd(TerminalProgram &started)
+{
+    if (started.screen >= 0)
+        ::close(started.screen);
+    started.screen = -1;
+    int wstatus = 0;
+    waitpid(started.pid, &wstatus, 0);
+    if (WIFSIGNALED(wstatus))
+        removeFaketimeLeftovers();
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options)

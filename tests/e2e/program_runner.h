@@ -38,6 +38,20 @@ struct RunResult {
 // Runs `program` with `directory` as its current directory, waits for it.
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options = {});
 
+// A program started on a pseudo-terminal of 80 x 25 as its standard input
+// and output, under libfaketime at `fakeTime`: its standard error goes to
+// the terminal too, or to `errorFile` when one is named. Read `screen` to
+// see what it shows; it closes when the program ends.
+struct TerminalProgram {
+    int pid = -1;
+    int screen = -1;
+};
+TerminalProgram startOnTerminal(const std::string &directory, const std::string &program, const std::string &fakeTime,
+                                const std::string &errorFile = "");
+// Waits for the program to end: its exit status, or 128 + the signal that
+// ended it. Closes the screen.
+int waitForEnd(TerminalProgram &started);
+
 // libfaketime keeps a shared memory object and a semaphore named after each
 // process's pid (/dev/shm/faketime_shm_PID, /dev/shm/sem.faketime_sem_PID)
 // and removes them when the process exits, but not when a signal kills it;
