@@ -3,6 +3,8 @@
 # the stripped programs, the compressed manual pages and the documents under
 # the prefix, the units in the system unit directory, naming the programs
 # where they were put; and the manifest that removes them lists them all.
+# Output is read whole before it is matched: under pipefail, a writer cut
+# off by grep -q would fail the pipeline with SIGPIPE.
 set -euo pipefail
 build=$1
 unit_dir=$2
@@ -32,10 +34,13 @@ listed=$(sed "s|^/||" "$build/install_manifest.txt" | LC_ALL=C sort)
 
 for program in KSLIFT20 KSWEEP20 ksdump; do
     [ -x "usr/local/bin/$program" ] || fail "$program is not executable"
-    ! readelf -S "usr/local/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
+    sections=$(readelf -S "usr/local/bin/$program")
+    ! grep -q '\.symtab' <<<"$sections" || fail "$program is not stripped"
 done
-"$root/usr/local/bin/ksdump" --version | grep -q '^ksdump '
-zcat usr/local/share/man/man1/KSWEEP20.1.gz | grep -q '^\.Dt KSWEEP20 1$' || fail "KSWEEP20.1.gz is not the page"
+version=$("$root/usr/local/bin/ksdump" --version)
+grep -q '^ksdump ' <<<"$version" || fail "ksdump --version: $version"
+page=$(zcat usr/local/share/man/man1/KSWEEP20.1.gz)
+grep -q '^\.Dt KSWEEP20 1$' <<<"$page" || fail "KSWEEP20.1.gz is not the page"
 
 # The service and the cron line start the KSWEEP20 of this prefix.
 grep -qx "ExecStart=$prefix/bin/KSWEEP20" "${unit_dir#/}/kestle-sweep@.service" ||

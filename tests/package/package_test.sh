@@ -2,6 +2,9 @@
 # CPack builds the .deb once, under a narrow umask as a packager's may be;
 # its control fields, its files and their modes are what a sysop's dpkg
 # will see, and lintian, where it is installed, finds no error or warning.
+# Under pipefail a writer that a grep -q or head leaves behind dies of
+# SIGPIPE and fails its pipeline, however right the answer: a command's
+# output is read whole first, into a variable, and matched from there.
 set -euo pipefail
 build=$1
 version=$2
@@ -22,9 +25,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ]
 [ "$(field Section)" = admin ] || fail "Section: $(field Section)"
 [ "$(field Recommends)" = faketime ] || fail "Recommends: $(field Recommends)"
-field Depends | grep -q 'libc6' || fail "Depends: $(field Depends)"
-field Description | head -n 1 | grep -qx "maintenance and upgrade tools for the Kestle V2.0 door's data files" ||
-    fail "Description: $(field Description)"
+depends=$(field Depends)
+grep -q 'libc6' <<<"$depends" || fail "Depends: $depends"
+description=$(field Description)
+[ "${description%%$'\n'*}" = "maintenance and upgrade tools for the Kestle V2.0 door's data files" ] ||
+    fail "Description: $description"
 
 # Every file, and the modes Debian wants: directories and programs 0755,
 # everything else 0644, all root's.
@@ -50,9 +55,10 @@ odd=$(awk '!(($1 == "drwxr-xr-x") || ($1 == "-rwxr-xr-x" && $NF ~ /^\.\/usr\/bin
 dpkg-deb -x "$deb" "$out/root"
 cd "$out/root"
 for program in KSLIFT20 KSWEEP20 ksdump; do
-    ! readelf -S "usr/bin/$program" | grep -q '\.symtab' || fail "$program is not stripped"
+    sections=$(readelf -S "usr/bin/$program")
+    ! grep -q '\.symtab' <<<"$sections" || fail "$program is not stripped"
 done
-"$out/root/usr/bin/ksdump" --version | grep -qx "ksdump $version"
+[ "$("$out/root/usr/bin/ksdump" --version)" = "ksdump $version" ] || fail "ksdump --version"
 
 # Compressed as gzip -9n does it: no name, no time stamp, maximum compression.
 for compressed in usr/share/man/man1/*.gz usr/share/doc/kestle-tools/changelog.gz; do
@@ -60,13 +66,14 @@ for compressed in usr/share/man/man1/*.gz usr/share/doc/kestle-tools/changelog.g
     [ "$header" = 1f8b08000000000002${header:18:2} ] || fail "$compressed: gzip header $header"
 done
 for page in KSLIFT20 KSWEEP20 ksdump; do
-    zcat "usr/share/man/man1/$page.1.gz" | grep -qx "\.Os kestle-tools $version" || fail "$page.1: no .Os line"
+    text=$(zcat "usr/share/man/man1/$page.1.gz")
+    grep -qx "\.Os kestle-tools $version" <<<"$text" || fail "$page.1: no .Os line"
 done
 zcat usr/share/doc/kestle-tools/changelog.gz >"$out/changelog"
 [ "$(dpkg-parsechangelog -l "$out/changelog" -S Version)" = "$version" ] ||
     fail "the changelog's last entry is not $version"
-head -n 1 usr/share/doc/kestle-tools/copyright |
-    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+IFS= read -r format <usr/share/doc/kestle-tools/copyright
+[ "$format" = 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ] ||
     fail "copyright is not in the machine-readable format"
 # The sysops' README, not the developers'.
 ! grep -q 'scripts/' usr/share/doc/kestle-tools/README || fail "README names the developers' scripts"
