@@ -200,7 +200,10 @@ void MemoryDirectory::loseUnflushed()
 
 bool MemoryDirectory::fails(Op op, const std::string &name)
 {
-    ++operations_;
+    if (++operations_ == stopAt_) {
+        stopAt_ = 0;
+        throw Stopped{};
+    }
     if (beforeOperation)
         beforeOperation(op, name);
     const std::string key = lowered(name);

@@ -17,6 +17,10 @@ namespace testing_doubles {
 // An append counts as a write. `link` is the step that gives a file made
 // whole its name; `syncDirectory` the flush of the directory itself (its
 // name is ".").
+// What a stopped operation throws: the program ends there, as a kill or a
+// power loss would end it, with nothing after it run.
+struct Stopped {};
+
 enum class Op { open, create, size, read, write, sync, close, remove, rename, truncate, link, syncDirectory };
 
 // An in-memory current directory with the real one's rules (case-insensitive
@@ -65,6 +69,9 @@ public:
     // program there. Counted in operationCount().
     std::function<void(Op, const std::string &)> beforeOperation;
     long operationCount() const { return operations_; }
+    // The `k`th operation from now (1: the next) throws Stopped instead of
+    // running, once.
+    void stopBeforeOperation(long k) { stopAt_ = operations_ + k; }
 
     // Power loss: every name goes back to the directory's last flush, and
     // every file to what was last flushed of it.
@@ -137,6 +144,7 @@ private:
     std::map<std::string, std::shared_ptr<Entry>> durableEntries_;
     std::vector<Fault> faults_;
     long operations_ = 0;
+    long stopAt_ = 0;
     std::uint64_t lastSerial_ = 0;
 };
 

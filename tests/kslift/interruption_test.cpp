@@ -19,8 +19,6 @@ using namespace upgrade_test;
 
 namespace {
 
-struct Stop {};
-
 // Whole and partial records, a missing base (msgc) and an empty one (msgd).
 void putMixedDoor(testing_doubles::MemoryDirectory &files)
 {
@@ -71,12 +69,8 @@ TEST(UpgradeInterruption, StoppedAtAnyOperationTheNextRunCompletesTheUpgrade)
                          " (on " + operations[k - 1].second + ")" + (powerLost ? ", unflushed data lost" : ""));
             TestHost t;
             putMixedDoor(t.files);
-            long count = 0;
-            t.files.beforeOperation = [&](Op, const std::string &) {
-                if (++count == static_cast<long>(k))
-                    throw Stop{};
-            };
-            EXPECT_THROW(runUpgrade(t), Stop);
+            t.files.stopBeforeOperation(static_cast<long>(k));
+            EXPECT_THROW(runUpgrade(t), testing_doubles::Stopped);
             if (powerLost)
                 t.files.loseUnflushed();
             runAgain(t);

@@ -25,8 +25,6 @@ namespace {
 using Files = std::map<std::string, std::string>;
 using Operation = std::pair<Op, std::string>;
 
-struct Stop {};
-
 constexpr std::size_t areaSize = common::AreaRecord::size;
 const std::string earlierLog = "an earlier line\r\n";
 const std::vector<std::string> busyFlags = {"node.1", "a.bsy", "main.bsy"};
@@ -315,18 +313,13 @@ TEST(NightFaultSweep, StoppedAtAnyOperationEveryFileIsWhole)
                          (powerLost ? ", unflushed data lost" : ""));
             TestHost t;
             putSweepDoor(t.files);
-            long count = 0;
-            t.files.beforeOperation = [&](Op, const std::string &) {
-                if (++count == static_cast<long>(k))
-                    throw Stop{};
-            };
-            EXPECT_THROW(runKsweep(t), Stop);
+            t.files.stopBeforeOperation(static_cast<long>(k));
+            EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
             if (powerLost)
                 t.files.loseUnflushed();
             expectWholeOrUntouched(night, t.files.contents(), true);
             // The next night finishes or undoes what was left, and leaves
             // what one night that ran to its end leaves.
-            t.files.beforeOperation = nullptr;
             EXPECT_EQ(runKsweep(t), 0);
             EXPECT_EQ(t.files.contents(), night.after);
         }

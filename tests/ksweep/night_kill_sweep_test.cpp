@@ -20,8 +20,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-struct Stop {};
-
 // Areas freed by each rule: 1 by its last message, 2 by its owner's last
 // call, 3 with an empty base's placeholder, 4 without a base, 5 by its age;
 // 6 is kept.
@@ -160,17 +158,12 @@ TEST(NightKillSweep, StoppedAtAnyOperationTheNextNightLeavesWhatOneWholeNightLea
                              std::to_string(night.operations) + (powerLost ? ", unflushed data lost" : ""));
                 TestHost t;
                 door.put(t.files);
-                long count = 0;
-                t.files.beforeOperation = [&](Op, const std::string &) {
-                    if (++count == k)
-                        throw Stop{};
-                };
-                EXPECT_THROW(runKsweep(t), Stop);
+                t.files.stopBeforeOperation(k);
+                EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
                 if (powerLost)
                     t.files.loseUnflushed();
                 expectSettingsFilesWholeOrMissing(t.files.contents(), night.after);
 
-                t.files.beforeOperation = nullptr;
                 EXPECT_EQ(runKsweep(t), 0);
                 EXPECT_EQ(t.files.contents(), night.after);
             }

@@ -143,17 +143,11 @@ public:
         const long first = journalSteps[removal];
         const long stopAt = first + 1 + below(static_cast<int>(journalSteps[removal + 1] - first));
 
-        struct Stop {};
-        long count = 0;
-        t.files.beforeOperation = [&](testing_doubles::Op, const std::string &) {
-            if (++count == stopAt)
-                throw Stop{};
-        };
+        t.files.stopBeforeOperation(stopAt);
         try {
             runKsweep(t);
-        } catch (const Stop &) {
+        } catch (const testing_doubles::Stopped &) {
         }
-        t.files.beforeOperation = nullptr;
         t.console = {};
     }
 

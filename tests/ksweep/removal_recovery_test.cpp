@@ -20,8 +20,6 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-struct Stop {};
-
 const std::string earlierLog = "an earlier line\r\n";
 const std::string chatCornerLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
 
@@ -54,9 +52,9 @@ void stopBefore(TestHost &t, Op op, const std::string &name)
 {
     t.files.beforeOperation = [&, op, name](Op now, const std::string &on) {
         if (now == op && on == name)
-            throw Stop{};
+            throw testing_doubles::Stopped{};
     };
-    EXPECT_THROW(runKsweep(t), Stop);
+    EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
     t.files.beforeOperation = nullptr;
     ASSERT_TRUE(t.files.has("ksweep.jnl"));
 }
