@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct DateTime {
@@ -10,11 +12,15 @@ struct DateTime {
     int minute = 0;
 };
 
-// The local time of the system clock, and waits.
+// The local time of the board's clock, and waits.
 class Clock {
 public:
     virtual ~Clock() = default;
+    // The board's date and time: the door's calendar, whatever the host's.
     virtual DateTime now() = 0;
+    // The host's own time, seconds since 1970-01-01 00:00 UTC, unshifted:
+    // when a run really started and ended, for a monitor.
+    virtual std::int64_t systemSeconds() = 0;
     virtual void sleepMilliseconds(int milliseconds) = 0;
 };
 

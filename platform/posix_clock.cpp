@@ -14,6 +14,11 @@ DateTime PosixClock::now()
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
+std::int64_t PosixClock::systemSeconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 void PosixClock::sleepMilliseconds(int milliseconds)
 {
     if (milliseconds <= 0)

@@ -9,6 +9,7 @@ namespace platform {
 class PosixClock : public Clock {
 public:
     DateTime now() override;
+    std::int64_t systemSeconds() override;
     void sleepMilliseconds(int milliseconds) override;
 };
 
