@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix_directory_writers.h"
+
 namespace platform {
 
 namespace {
@@ -37,11 +39,10 @@ IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder)
         return failure("examine", folder);
 
     if (dir.st_uid == 0) {
-        // Group root is root's own; any other group, or everyone, is not.
-        const bool groupMayWrite = (dir.st_mode & S_IWGRP) != 0 && dir.st_gid != 0;
-        const bool othersMayWrite = (dir.st_mode & S_IWOTH) != 0;
-        if (groupMayWrite || othersMayWrite)
-            return {pathFor(folder) + " is writable by non-root users; run as the board's user", std::nullopt};
+        // Whoever else may write here could place links for root to follow.
+        if (const auto writer = nonRootWriter(folder, dir))
+            return {pathFor(folder) + " is writable by non-root users (" + *writer + "); run as the board's user",
+                    std::nullopt};
         return {};
     }
 
