@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/taken_identity.h"
 
@@ -23,5 +24,9 @@ struct IdentityOutcome {
     std::optional<TakenIdentity> taken;
 };
 IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".");
+// The same for a run that reads files of several directories (ksdump's
+// arguments): all of them must have one owner, since the identity is taken
+// once, and each that is root's must be root's alone.
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders);
 
 } // namespace platform
