@@ -189,3 +189,48 @@ TEST(PosixIdentity, AnyoneButRootKeepsTheirOwnIdentity)
 }
 
 } // namespace
+
+namespace {
+
+// What takeDirectoriesOwnersIdentity made of the child: "refused: reason",
+// or its uid and the account taken.
+std::string identityInAll(const std::vector<std::string> &folders)
+{
+    const auto end = platform_tests::runInChild([&](int out) {
+        const auto outcome = platform::takeDirectoriesOwnersIdentity(folders);
+        const std::string text = outcome.refusal ? "refused: " + *outcome.refusal
+                                                 : std::to_string(::geteuid()) + (outcome.taken ? " taken" : "");
+        platform_tests::report(out, text.c_str());
+    });
+    EXPECT_EQ(end.exitStatus, 0);
+    return end.report;
+}
+
+} // namespace
+
+// ksdump's files may lie in several directories: one identity serves them
+// all only when they have one owner, and root's own must be root's alone.
+TEST(PosixIdentity, FilesOfSeveralDirectoriesNeedOneOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root changes identity";
+    test_support::TempFolder first;
+    test_support::TempFolder second;
+    setOwner(first, {4242, 4243, 0755});
+    setOwner(second, {4242, 4243, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path(), first.path()}), "4242 taken");
+
+    setOwner(second, {4343, 4243, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}),
+              "refused: " + first.path() + " and " + second.path() +
+                  " have different owners; name the files of one directory at a time");
+
+    setOwner(first, {0, 0, 0755});
+    setOwner(second, {0, 0, 0757});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}).rfind("refused: " + second.path() + " is writable", 0), 0u);
+    setOwner(second, {0, 0, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}), "0");
+    EXPECT_EQ(identityInAll({}), "0");
+    setOwner(first, {0, 0, 0700});
+    setOwner(second, {0, 0, 0700});
+}
