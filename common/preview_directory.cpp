@@ -207,15 +207,18 @@ platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
         return {nullptr, {"open", std::string(name), ENOENT}};
     std::unique_ptr<platform::File> real;
     if (!shadow->source.empty()) {
-        // Opened for reading and writing, as the real run opens it: a file
-        // it could not open, this one cannot either.
+        // Read only: the preview writes nothing, so an account that may only
+        // read the door sees the night the board's account would run.
         const bool moved = shadow->source != lowered(name);
-        platform::Opened found = real_.open(moved ? std::string_view(shadow->source) : name, Creation::none, writes);
+        platform::Opened found =
+            real_.open(moved ? std::string_view(shadow->source) : name, Creation::none, Writes::never);
         if (!found) {
             found.failure.name = std::string(name);
             return found;
         }
         real = std::move(found.file);
+        if (writes != Writes::never && !probe_.couldWrite(moved ? std::string_view(shadow->source) : name))
+            return {nullptr, {"open", std::string(name), errno}};
     }
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(shadow), std::move(real)), {}};
 }
@@ -226,13 +229,16 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
     if (shadow->present && !truncate)
         return {nullptr, {"create", std::string(name), EEXIST}};
     if (shadow->present) {
-        // Truncating a real file needs the right to write it.
+        // What cannot be opened is not made afresh either.
         if (!shadow->source.empty()) {
-            platform::Opened real = real_.open(name, Creation::none);
+            platform::Opened real = real_.open(name, Creation::none, Writes::never);
             if (!real)
                 return real;
             real->close();
         }
+        // The one left there goes first, by its name.
+        if (!probe_.couldChange(name))
+            return {nullptr, {"create", std::string(name), errno}};
     } else if (!probe_.couldChange(name)) {
         return {nullptr, {"create", std::string(name), errno}};
     }

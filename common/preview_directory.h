@@ -16,11 +16,13 @@ namespace common {
 // Of a real file it keeps only what was written over it (WrittenRanges:
 // the ranges, its size, a truncation); only a file it makes itself is held
 // whole, and a night makes small ones (log.txt, a settings file, a notice,
-// its journal). Opening goes to the real file (read and write, as the real
-// run would), so what cannot be opened fails here too, for the same
-// reason; a create or a delete fails where `probe` says that `real` could
-// not make it, and a directory under a name is never deleted, as unlink(2)
-// refuses it.
+// its journal). Opening goes to the real file read only, so an account
+// that may only read the door can preview the night; what cannot be opened
+// fails here too, for the same reason, and so does an open for writing
+// where `probe` says that the night's account could not write the file. A
+// create or a delete fails where `probe` says that `real` could not make
+// it, and a directory under a name is never deleted, as unlink(2) refuses
+// it.
 class PreviewDirectory : public platform::Directory, public platform::ChangeProbe {
 public:
     PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe);
@@ -38,6 +40,7 @@ public:
     std::string location() const override { return real_.location(); }
 
     bool couldChange(std::string_view name) override { return probe_.couldChange(name); }
+    bool couldWrite(std::string_view name) override { return probe_.couldWrite(name); }
     // The entries as the preview now shows them.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 

@@ -29,6 +29,7 @@ public:
     std::string location() const override { return real_.location(); }
 
     bool couldChange(std::string_view name) override { return probe_.couldChange(name); }
+    bool couldWrite(std::string_view name) override { return probe_.couldWrite(name); }
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override
     {
         return probe_.entriesOf(names);

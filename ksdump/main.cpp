@@ -12,6 +12,7 @@
 #include "ksdump/json_view.h"
 #include "ksdump/output.h"
 #include "ksdump/text_view.h"
+#include "platform/posix_identity.h"
 
 namespace {
 
@@ -163,11 +164,26 @@ int main(int argc, char **argv)
         }
     }
 
-    ksdump::Output out(stdout);
     // A single directory is a door to show at a glance, like the current one.
     std::error_code ignored;
+    const bool wholeDoor = paths.empty() || (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored));
+    // Started by root, it reads as the owner of the directories it shows, so
+    // that no link placed there is followed with root's rights.
+    std::vector<std::string> folders;
+    if (wholeDoor)
+        folders.push_back(paths.empty() ? "." : paths[0]);
+    else
+        for (const std::string &path : paths)
+            if (ksdump::kindOf(placeOf(path).name))
+                folders.push_back(placeOf(path).folder);
+    if (const auto identity = platform::takeDirectoriesOwnersIdentity(folders); identity.refusal) {
+        std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), identity.refusal->c_str());
+        return 1;
+    }
+
+    ksdump::Output out(stdout);
     bool troubled = false;
-    if (paths.empty() || (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored))) {
+    if (wholeDoor) {
         troubled = showDoor(paths.empty() ? "." : paths[0], json, out);
     } else {
         ksdump::TextDump text(out);

@@ -20,7 +20,8 @@ class ReplacementFile {
 public:
     ReplacementFile(platform::Directory &files, std::string temporaryName, std::string targetName);
 
-    // Creates the temporary file, truncating one left from an earlier run.
+    // Creates the temporary file afresh; one left from an earlier run goes
+    // first, by its name, so nothing a link there points at is written.
     bool create();
     // Writes `records`, records of `recordSize` bytes, from record `first`
     // on. What has been written is sent on to the disk every few MiB, so

@@ -106,13 +106,17 @@ struct Opened {
 class Directory {
 public:
     enum class Creation {
-        none,       // an existing file only, never created
-        exclusive,  // a new file only, where no file of the name exists in any letter case
-        truncating, // created, or an existing one emptied (temporary files only)
+        none,      // an existing file only, never created
+        exclusive, // a new file only, where no file of the name exists in any letter case
+        // created afresh: one left there is removed first, by its name, so
+        // that a link put under it is never written through (temporary
+        // files only)
+        truncating,
     };
     enum class Writes {
         atAnyPlace,
         atEnd, // in append mode: another writer's lines are never overwritten
+        never, // read only, for a run that changes nothing: every write refused; existing files only
     };
 
     virtual ~Directory() = default;
@@ -168,8 +172,12 @@ class ChangeProbe {
 public:
     virtual ~ChangeProbe() = default;
     // Whether `name` could now be created in, or removed from, the
-    // directory; errno says why not.
+    // directory by the account a run here works as; errno says why not.
     virtual bool couldChange(std::string_view name) = 0;
+    // Whether the existing file `name` could now be opened for writing by
+    // that account; errno says why not. A preview opens files read only and
+    // asks this instead.
+    virtual bool couldWrite(std::string_view name) = 0;
     // The entry each of `names` finds now, or nothing where no entry of
     // that name exists in any letter case; from one listing of the
     // directory where that is cheaper than looking up each name.

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/letter_case.h"
+#include "platform/posix_door_open.h"
 #include "platform/posix_file.h"
+#include "platform/posix_night_access.h"
 #include "platform/posix_write_all.h"
 
 namespace platform {
@@ -29,29 +31,37 @@ bool entryExists(const std::string &path)
 constexpr int dataFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 constexpr mode_t newFileMode = 0666; // less the umask
 
-// Opens `path` only if it is a regular file. A FIFO would block the open
-// or read as empty, a device may do anything: O_NONBLOCK keeps the open
-// itself from waiting, and fstat on what was opened (not on the name,
-// which may change in between) decides. -1 with errno set otherwise.
-int openRegular(const std::string &path, int flags, mode_t mode = 0)
+// Whether the entry `path` may go for a temporary made afresh: a regular
+// file, or a link (removing it leaves its target alone) that does not
+// resolve to a FIFO, device, socket or directory, which is never replaced.
+// errno when not.
+bool replaceableTemporary(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    const bool examined = ::fstat(fd, &status) == 0;
-    if (!examined || !S_ISREG(status.st_mode)) {
-        // There is no errno for "not a regular file"; EINVAL stands for it.
-        const int reason = !examined ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = reason;
-        return -1;
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return false;
+    if (S_ISLNK(entry.st_mode)) {
+        struct stat target {};
+        if (::stat(path.c_str(), &target) != 0)
+            return true; // dangling: nothing it names is touched
+        entry = target;
     }
-    // On a regular file the flag means nothing; cleared so it never will.
-    const int current = ::fcntl(fd, F_GETFL);
-    if (current != -1)
-        (void)::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
-    return fd;
+    if (S_ISREG(entry.st_mode))
+        return true;
+    errno = S_ISDIR(entry.st_mode) ? EISDIR : EINVAL;
+    return false;
+}
+
+// The owner and mode of the file that `path` replaces: the regular file
+// under the name, or the one the running account's own link there points
+// at; a link of another account tells nothing.
+bool statusToKeep(const std::string &path, struct stat &status)
+{
+    if (::lstat(path.c_str(), &status) != 0)
+        return false;
+    if (S_ISLNK(status.st_mode))
+        return status.st_uid == ::geteuid() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return S_ISREG(status.st_mode);
 }
 
 } // namespace
@@ -95,16 +105,17 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
 
 Opened PosixDirectory::openFound(std::string_view name, const std::string &found, int flags, Writes writes) const
 {
-    const int fd = openRegular(pathOf(found), flags, newFileMode);
+    const int fd = openDoorFile(folder_, found, flags);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
     return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
 }
 
-Opened PosixDirectory::createFresh(std::string_view name, int flags, Writes writes) const
+Opened PosixDirectory::createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const
 {
-    const std::string path = pathOf(lowered(name));
-    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, newFileMode);
+    // Exclusive and not following: whatever took the name in the meantime,
+    // a link above all, makes it fail rather than be written through.
+    const int fd = ::open(pathOf(spelled).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
     if (fd < 0)
         return {nullptr, {"create", std::string(name), errno}};
     giveToDirectoryOwner(fd);
@@ -113,8 +124,10 @@ Opened PosixDirectory::createFresh(std::string_view name, int flags, Writes writ
 
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
-    const int flags = dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
+    const int flags = writes == Writes::never ? O_RDONLY : dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
     const auto found = resolve(name);
+    if (writes == Writes::never && creation != Creation::none)
+        return {nullptr, {"create", std::string(name), EINVAL}};
     switch (creation) {
     case Creation::none:
         if (!found)
@@ -123,19 +136,21 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     case Creation::exclusive:
         if (found)
             return {nullptr, {"create", std::string(name), EEXIST}};
-        return createFresh(name, flags, writes);
+        return createFresh(name, lowered(name), flags, writes);
     case Creation::truncating:
         break;
     }
-    // O_TRUNC empties only a regular file, so the type test after the open
-    // is still in time.
-    if (found)
-        return openFound(name, *found, flags | O_CREAT | O_TRUNC, writes);
-    Opened made = createFresh(name, flags, writes);
-    if (made || made.failure.error != EEXIST)
-        return made;
-    // Made by someone else since the lookup: truncate it like any other.
-    return openFound(name, lowered(name), flags | O_CREAT | O_TRUNC, writes);
+    if (!found)
+        return createFresh(name, lowered(name), flags, writes);
+    // A temporary left by a stopped run goes by its name, so a link put
+    // there is removed and its target never opened; the new file keeps the
+    // spelling found.
+    const std::string stale = pathOf(*found);
+    if (!replaceableTemporary(stale))
+        return {nullptr, {"open", std::string(name), errno}};
+    if (::unlink(stale.c_str()) != 0 && errno != ENOENT)
+        return {nullptr, {"create", std::string(name), errno}};
+    return createFresh(name, *found, flags, writes);
 }
 
 bool PosixDirectory::exists(std::string_view name)
@@ -157,20 +172,28 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
     const std::string sourcePath = pathOf(*source);
     const auto target = resolve(to);
     const std::string targetPath = pathOf(target ? *target : lowered(to));
-    struct stat old {};
-    if (target && ::stat(targetPath.c_str(), &old) == 0) {
-        // The board must be able to go on writing the file it had.
-        const int fd = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
-            // Owner first: a change of owner may clear the set-id bits. Only
-            // root may give the file away; a member of its group can still
-            // keep the group, which is what lets the board write it.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-                (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-            (void)!::fchmod(fd, old.st_mode & 07777);
-            ::close(fd);
-        }
+    // The new file is the run's own: a regular file of one name, never a
+    // link, a FIFO or another file linked in under the temporary's name.
+    const int fd = openRegularFile(sourcePath, O_RDONLY);
+    if (fd < 0)
+        return FileFailure{"rename", std::string(from), errno};
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || made.st_nlink != 1) {
+        const int reason = made.st_nlink > 1 ? EMLINK : errno;
+        ::close(fd);
+        return FileFailure{"rename", std::string(from), reason};
     }
+    struct stat old {};
+    if (target && statusToKeep(targetPath, old)) {
+        // The board must be able to go on writing the file it had. Owner
+        // first: a change of owner may clear the set-id bits. Only root may
+        // give the file away; a member of its group can still keep the
+        // group, which is what lets the board write it.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        (void)!::fchmod(fd, old.st_mode & 07777);
+    }
+    ::close(fd);
     if (::rename(sourcePath.c_str(), targetPath.c_str()) != 0)
         return FileFailure{"rename", std::string(from), errno};
     if (!syncDirectory())
@@ -300,9 +323,18 @@ bool PosixDirectory::syncDirectory() const
 
 bool PosixDirectory::couldChange(std::string_view)
 {
-    // Creating and deleting both need the right to write the directory,
-    // for the identity the program runs with.
-    return ::faccessat(AT_FDCWD, folder_.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    // Creating and deleting both need the right to write the directory.
+    return nightAccountMay(folder_, folder_, W_OK | X_OK);
+}
+
+bool PosixDirectory::couldWrite(std::string_view name)
+{
+    const auto found = resolve(name);
+    if (!found) {
+        errno = ENOENT;
+        return false;
+    }
+    return nightAccountMay(folder_, pathOf(*found), W_OK);
 }
 
 namespace {

@@ -25,6 +25,7 @@ public:
     std::string location() const override;
 
     bool couldChange(std::string_view name) override;
+    bool couldWrite(std::string_view name) override;
     std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
 
     // The name of the existing file that `name` means: the lower-case name
@@ -35,7 +36,8 @@ public:
 private:
     std::string pathOf(const std::string &name) const;
     Opened openFound(std::string_view name, const std::string &found, int flags, Writes writes) const;
-    Opened createFresh(std::string_view name, int flags, Writes writes) const;
+    // Creates `spelled` exclusively, as the file the program calls `name`.
+    Opened createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const;
     // Makes a file the programs created belong to the directory's owner
     // when running as root, so that the board can write it.
     void giveToDirectoryOwner(int fd) const;

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix_directory_writers.h"
+
 namespace platform {
 
 namespace {
@@ -26,7 +28,39 @@ IdentityOutcome failure(const std::string &what, const std::string &folder)
     return {"cannot " + what + " " + pathFor(folder) + " (" + std::strerror(error) + "); nothing done", std::nullopt};
 }
 
+// Why root may not work as root in its own `folder`: whoever else may write
+// there could place links for root to follow.
+std::optional<std::string> refusalAsRoot(const std::string &folder, const struct stat &dir)
+{
+    if (const auto writer = nonRootWriter(folder, dir))
+        return pathFor(folder) + " is writable by non-root users (" + *writer + "); run as the board's user";
+    return std::nullopt;
+}
+
 } // namespace
+
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders)
+{
+    if (::geteuid() != 0 || folders.empty())
+        return {};
+    struct stat first {};
+    if (::stat(folders.front().c_str(), &first) != 0)
+        return failure("examine", folders.front());
+    for (const std::string &folder : folders) {
+        struct stat dir {};
+        if (::stat(folder.c_str(), &dir) != 0)
+            return failure("examine", folder);
+        // One identity for the whole run: it cannot be given back.
+        if (dir.st_uid != first.st_uid)
+            return {pathFor(folders.front()) + " and " + pathFor(folder) +
+                        " have different owners; name the files of one directory at a time",
+                    std::nullopt};
+        if (dir.st_uid == 0)
+            if (auto refusal = refusalAsRoot(folder, dir))
+                return {std::move(refusal), std::nullopt};
+    }
+    return takeDirectoryOwnersIdentity(folders.front());
+}
 
 IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder)
 {
@@ -36,14 +70,8 @@ IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder)
     if (::stat(folder.c_str(), &dir) != 0)
         return failure("examine", folder);
 
-    if (dir.st_uid == 0) {
-        // Group root is root's own; any other group, or everyone, is not.
-        const bool groupMayWrite = (dir.st_mode & S_IWGRP) != 0 && dir.st_gid != 0;
-        const bool othersMayWrite = (dir.st_mode & S_IWOTH) != 0;
-        if (groupMayWrite || othersMayWrite)
-            return {pathFor(folder) + " is writable by non-root users; run as the board's user", std::nullopt};
-        return {};
-    }
+    if (dir.st_uid == 0)
+        return {refusalAsRoot(folder, dir), std::nullopt};
 
     // Groups first and user last: once the user is changed, nothing else
     // may be changed any more.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/taken_identity.h"
 
@@ -11,7 +12,8 @@ namespace platform {
 // do their work as that account, so that nothing it placed there (a link
 // to a file of root's) is followed with root's rights and whatever they
 // create or replace is the board's own. Root in a root-owned directory that
-// others may write is refused: whoever may write there could place such
+// another account may write (by its mode or its ACL, or as a member of a
+// group that may) is refused: whoever may write there could place such
 // links. Root in a directory that only root may write works as root.
 //
 // Called before any door file is touched. Gives either the reason for
@@ -22,5 +24,9 @@ struct IdentityOutcome {
     std::optional<TakenIdentity> taken;
 };
 IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".");
+// The same for a run that reads files of several directories (ksdump's
+// arguments): all of them must have one owner, since the identity is taken
+// once, and each that is root's must be root's alone.
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders);
 
 } // namespace platform

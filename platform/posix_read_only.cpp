@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/posix_directory.h"
+#include "platform/posix_door_open.h"
 #include "platform/posix_file.h"
 
 namespace platform {
@@ -24,16 +25,12 @@ ReadOnlyOpen openReadOnly(const std::string &folder, const std::string &name)
         result.error = "not found";
         return result;
     }
-    const std::string path = folder + "/" + result.foundName;
-    // Non-blocking, so that opening a FIFO returns at once and is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Looked at before it is opened, so that no FIFO or device is opened.
+    const int fd = openDoorFile(folder, result.foundName, O_RDONLY);
     if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        result.error = "not a regular file";
+        result.error = errno == EINVAL || errno == EISDIR ? "not a regular file"
+                       : errno == ELOOP                   ? "a symbolic link of another account (not followed)"
+                                                          : std::strerror(errno);
         return result;
     }
     result.file = std::make_unique<PosixFile>(fd, result.foundName);

@@ -17,7 +17,8 @@ struct ReadOnlyOpen {
 
 // Opens `name` in `folder` read-only, never creating it. A name that does not
 // exist finds a file differing only in letter case, as the programs do. Only
-// a regular file is opened: a FIFO or a device could block or never end.
+// a regular file is opened (a FIFO or a device could block or never end),
+// and a link only when it is the running account's own (openDoorFile).
 ReadOnlyOpen openReadOnly(const std::string &folder, const std::string &name);
 
 } // namespace platform

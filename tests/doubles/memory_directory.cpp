@@ -13,8 +13,11 @@ namespace {
 
 class MemoryFile : public platform::File {
 public:
-    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry, bool appending)
-        : File(name), dir_(dir), name_(std::move(name)), entry_(std::move(entry)), appending_(appending)
+    MemoryFile(MemoryDirectory &dir, std::string name, std::shared_ptr<MemoryDirectory::Entry> entry,
+               platform::Directory::Writes writes)
+        : File(name), dir_(dir), name_(std::move(name)), entry_(std::move(entry)),
+          appending_(writes == platform::Directory::Writes::atEnd),
+          readOnly_(writes == platform::Directory::Writes::never)
     {
     }
 
@@ -42,7 +45,10 @@ public:
         written_ = true;
         if (fault(Op::write, "write"))
             return false;
-        // As the real file: an appending file writes only at its end.
+        // As the real file: a read-only one writes nothing (EBADF), an
+        // appending one only at its end.
+        if (readOnly_)
+            return failed("write", EBADF);
         if (appending_ || offset < 0)
             return failed("write", EINVAL);
         return store(static_cast<std::size_t>(offset), bytes);
@@ -63,6 +69,9 @@ public:
         written_ = true;
         if (fault(Op::truncate, "write"))
             return false;
+        // ftruncate(2) on a descriptor not open for writing.
+        if (readOnly_)
+            return failed("write", EINVAL);
         if (size < 0)
             return failed("write", EINVAL);
         entry_->data.resize(static_cast<std::size_t>(size), '\0');
@@ -131,6 +140,7 @@ private:
     std::string name_;
     std::shared_ptr<MemoryDirectory::Entry> entry_;
     bool appending_;
+    bool readOnly_;
     bool written_ = false;
     bool closed_ = false;
 };
@@ -235,7 +245,7 @@ std::optional<std::string> MemoryDirectory::resolve(std::string_view name) const
 
 platform::Opened MemoryDirectory::openEntry(const std::string &name, std::shared_ptr<Entry> entry, Writes writes)
 {
-    return {std::make_unique<MemoryFile>(*this, name, std::move(entry), writes == Writes::atEnd), {}};
+    return {std::make_unique<MemoryFile>(*this, name, std::move(entry), writes), {}};
 }
 
 platform::Opened MemoryDirectory::openStored(std::string_view name, Writes writes)
@@ -281,6 +291,9 @@ platform::Opened MemoryDirectory::createTruncated(std::string_view name, Writes 
 
 platform::Opened MemoryDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
+    // As the real one: only an existing file is opened read only.
+    if (writes == Writes::never && creation != Creation::none)
+        return {nullptr, {"create", std::string(name), EINVAL}};
     switch (creation) {
     case Creation::none:
         return openStored(name, writes);

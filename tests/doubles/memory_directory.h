@@ -91,6 +91,9 @@ public:
     // Whether a create could succeed now: false while a create fault on
     // `name` is pending (the fault is not used up).
     bool couldChange(std::string_view name) override;
+    // Always: a file that may not be written is one whose open fails, which
+    // a preview's read-only open meets too.
+    bool couldWrite(std::string_view) override { return true; }
     // As a lookup of each name; no operation is counted.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 

@@ -199,7 +199,11 @@ TEST(RootInBoardDirectory, ARootDirectoryOthersMayWriteIsRefusedUntouched)
         const auto result = c.name == "KSWEEP20" ? night(dir) : e2e::runIn(dir.path(), c.program);
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(result.err, c.name + ": " + dir.path() + " is writable by non-root users; run as the board's user\n");
+        const std::string refused = c.name + ": " + dir.path() + " is writable by non-root users (its mode lets ";
+        EXPECT_EQ(result.err.substr(0, refused.size()), refused) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), std::size_t{36})),
+                  " write it); run as the board's user\n")
+            << result.err;
         EXPECT_EQ(dir.contents(), before) << c.name;
     }
 

@@ -173,6 +173,40 @@ TYPED_TEST(DirectoryContract, CreateTruncatedEmptiesTheFileItFinds)
     EXPECT_EQ(this->folder.get("main.cpy"), "new");
 }
 
+// A temporary is a new file: one left there goes, and a handle still open
+// on it keeps the bytes it had (nothing is written through the old name).
+TYPED_TEST(DirectoryContract, CreateTruncatedMakesANewFileInPlaceOfTheOld)
+{
+    this->folder.put("user.cpy", "left from an earlier run");
+    auto stale = this->openExisting("user.cpy");
+    ASSERT_NE(stale, nullptr);
+    auto fresh = this->createTruncated("user.cpy");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->writeAt(0, "new"));
+    EXPECT_TRUE(common::finishWritten(*fresh));
+    EXPECT_EQ(this->readAll(*stale), "left from an earlier run");
+    EXPECT_EQ(this->folder.get("user.cpy"), "new");
+}
+
+// Read only: the file is read as it is, and nothing reaches it.
+TYPED_TEST(DirectoryContract, ReadOnlyOpensAnExistingFileAndWritesNothing)
+{
+    this->folder.put("MAIN.DAT", "areas");
+    auto file = this->dir().open("main.dat", Creation::none, Writes::never).file;
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(this->readAll(*file), "areas");
+    EXPECT_FALSE(file->writeAt(0, "x"));
+    EXPECT_FALSE(file->append("x"));
+    EXPECT_FALSE(file->truncate(0));
+    EXPECT_TRUE(file->close());
+    EXPECT_EQ(this->folder.get("MAIN.DAT"), "areas");
+    // Never a way to create one.
+    for (const Creation creation : {Creation::exclusive, Creation::truncating})
+        EXPECT_FALSE(this->dir().open("maint.dat", creation, Writes::never));
+    EXPECT_FALSE(this->dir().open("maint.dat", Creation::none, Writes::never));
+    EXPECT_EQ(this->folder.names(), Names{"MAIN.DAT"});
+}
+
 TYPED_TEST(DirectoryContract, RecordsOutsideTheFileReadAsZeros)
 {
     this->folder.put("msga.dat", "0123456789"); // two 4-byte records and a rest

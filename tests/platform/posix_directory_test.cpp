@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include "common/record_io.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_file.h"
+#include "platform/posix_read_only.h"
 #include "tests/platform/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -90,7 +92,7 @@ TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
         GTEST_SKIP() << "only root gives created files away";
     test_support::TempFolder folder;
     ASSERT_EQ(::chown(folder.path().c_str(), boardUser, boardGroup), 0);
-    folder.put("user.cpy", "stale"); // root's, and stays root's when truncated
+    folder.put("user.cpy", "stale"); // root's: it goes, and the new one is the board's
     const mode_t oldMask = ::umask(022);
     platform::PosixDirectory dir(folder.path());
     auto fresh = dir.open("maint.dat", Creation::exclusive).file;
@@ -101,13 +103,13 @@ TEST(PosixDirectory, FilesCreatedAsRootBelongToTheDirectoryOwner)
     ASSERT_NE(temporary, nullptr);
     ASSERT_NE(truncated, nullptr);
 
-    for (const char *name : {"maint.dat", "main.cpy"}) {
+    for (const char *name : {"maint.dat", "main.cpy", "user.cpy"}) {
         const struct stat status = statusOf(folder.file(name));
         EXPECT_EQ(status.st_uid, boardUser) << name;
         EXPECT_EQ(status.st_gid, boardGroup) << name;
         EXPECT_EQ(status.st_mode & 07777, 0644u) << name;
     }
-    EXPECT_EQ(statusOf(folder.file("user.cpy")).st_uid, 0u);
+    EXPECT_EQ(folder.get("user.cpy"), "");
 }
 
 TEST(PosixDirectory, AnExistingFileThatCannotBeOpenedIsNeverCreatedOver)
@@ -161,3 +163,143 @@ TEST(PosixDirectory, ALinkToADeviceAndASocketCannotBeOpened)
 }
 
 } // namespace
+
+namespace {
+
+// Whether anything opened `path` since the watch began (a FIFO's open
+// would be seen by a writer waiting on it, a device's runs its driver).
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string &path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN), 0) << path;
+    }
+    ~OpenWatch() { ::close(fd_); }
+    bool opened() const
+    {
+        char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string linkOf(const std::string &path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return "missing";
+    return S_ISLNK(status.st_mode) ? "link" : S_ISREG(status.st_mode) ? "regular" : "other";
+}
+
+} // namespace
+
+// A FIFO under a door name, or reached through the running account's own
+// link, is refused from a look at it: it is never opened at all.
+TEST(PosixDirectory, AFifoIsLookedAtAndNeverOpened)
+{
+    test_support::TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("msga.dat").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("msga.dat", folder.file("msgb.dat").c_str()), 0);
+    const OpenWatch watch(folder.file("msga.dat"));
+    platform::PosixDirectory dir(folder.path());
+    using Writes = platform::Directory::Writes;
+    for (const char *name : {"msga.dat", "msgb.dat"}) {
+        for (const Writes writes : {Writes::atAnyPlace, Writes::atEnd, Writes::never}) {
+            const platform::Opened opened = dir.open(name, Creation::none, writes);
+            EXPECT_FALSE(opened) << name;
+            EXPECT_EQ(opened.failure.error, EINVAL) << name;
+        }
+        EXPECT_FALSE(dir.open(name, Creation::truncating)) << name;
+        EXPECT_EQ(platform::openReadOnly(folder.path(), name).error, "not a regular file") << name;
+    }
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(linkOf(folder.file("msgb.dat")), "link");
+}
+
+// Only the running account's own link is followed; one that another
+// account placed is refused, and what it points at is never opened.
+TEST(PosixDirectory, ALinkIsFollowedOnlyWhenItIsTheRunningAccountsOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a link of another account";
+    test_support::TempFolder outside;
+    outside.put("secret", "root's own\n");
+    ASSERT_EQ(::chmod(outside.file("secret").c_str(), 0600), 0);
+    test_support::TempFolder folder;
+    const std::string link = folder.file("log.txt");
+    ASSERT_EQ(::symlink(outside.file("secret").c_str(), link.c_str()), 0);
+    platform::PosixDirectory dir(folder.path());
+
+    auto own = dir.open("log.txt", Creation::none, platform::Directory::Writes::never).file;
+    ASSERT_NE(own, nullptr);
+    std::string bytes(11, '\0');
+    EXPECT_EQ(own->readAt(0, bytes.data(), bytes.size()), 11);
+    EXPECT_EQ(bytes, "root's own\n");
+    own.reset();
+
+    ASSERT_EQ(::lchown(link.c_str(), boardUser, boardGroup), 0);
+    const OpenWatch watch(outside.file("secret"));
+    using Writes = platform::Directory::Writes;
+    for (const Writes writes : {Writes::atAnyPlace, Writes::atEnd, Writes::never}) {
+        const platform::Opened planted = dir.open("log.txt", Creation::none, writes);
+        EXPECT_FALSE(planted);
+        EXPECT_EQ(planted.failure.error, ELOOP);
+    }
+    EXPECT_EQ(platform::openReadOnly(folder.path(), "log.txt").error,
+              "a symbolic link of another account (not followed)");
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(outside.get("secret"), "root's own\n");
+}
+
+// A temporary is made afresh and exclusively: what a stale name held, a
+// link or another name of a file outside, goes, and the file it reached
+// is neither written nor emptied, nor given another owner or mode.
+TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
+{
+    test_support::TempFolder outside;
+    outside.put("secret", "keep me\n");
+    ASSERT_EQ(::chmod(outside.file("secret").c_str(), 0600), 0);
+    const struct stat before = statusOf(outside.file("secret"));
+    test_support::TempFolder folder;
+    ASSERT_EQ(::symlink(outside.file("secret").c_str(), folder.file("user.cpy").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.file("nothing-yet").c_str(), folder.file("msga.tmp").c_str()), 0);
+    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("MAIN.CPY").c_str()), 0);
+    folder.put("user.dat", "old users");
+
+    platform::PosixDirectory dir(folder.path());
+    for (const char *name : {"user.cpy", "main.cpy", "msga.tmp"}) {
+        auto made = dir.open(name, Creation::truncating).file;
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->size(), 0) << name;
+        EXPECT_TRUE(made->writeAt(0, "converted"));
+        EXPECT_TRUE(common::finishWritten(*made));
+    }
+    EXPECT_EQ(folder.get("user.cpy"), "converted");
+    EXPECT_EQ(folder.get("MAIN.CPY"), "converted");
+    EXPECT_EQ(linkOf(folder.file("user.cpy")), "regular");
+    EXPECT_EQ(linkOf(folder.file("msga.tmp")), "regular");
+    EXPECT_EQ(outside.names(), std::vector<std::string>{"secret"});
+    EXPECT_EQ(outside.get("secret"), "keep me\n");
+    const struct stat after = statusOf(outside.file("secret"));
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_nlink, 1u);
+
+    // Nor is a link, or a file of two names, ever renamed over a door file
+    // or given the door file's owner and mode.
+    ASSERT_EQ(::unlink(folder.file("user.cpy").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.file("secret").c_str(), folder.file("user.cpy").c_str()), 0);
+    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("msgb.tmp").c_str()), 0);
+    ASSERT_EQ(::chmod(folder.file("user.dat").c_str(), 0666), 0);
+    const auto link = dir.replace("user.cpy", "user.dat");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->error, ELOOP);
+    const auto twoNames = dir.replace("msgb.tmp", "user.dat");
+    ASSERT_TRUE(twoNames);
+    EXPECT_EQ(twoNames->error, EMLINK);
+    EXPECT_EQ(folder.get("user.dat"), "old users");
+    EXPECT_EQ(statusOf(outside.file("secret")).st_mode, before.st_mode);
+    EXPECT_EQ(outside.get("secret"), "keep me\n");
+}

@@ -3,8 +3,10 @@
 // identity cannot be given back.
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,26 +91,83 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root is refused";
+    const passwd *nobody = ::getpwuid(65534);
+    const group *nogroup = ::getgrgid(65534);
+    if (nobody == nullptr || nogroup == nullptr || nobody->pw_gid != 65534)
+        GTEST_SKIP() << "needs nobody:nogroup as 65534:65534";
+    const std::string nobodyName = nobody->pw_name;
+    const std::string nogroupName = nogroup->gr_name;
+    if (::getgrgid(4243) != nullptr)
+        GTEST_SKIP() << "needs no group 4243";
     test_support::TempFolder folder;
-    const std::string refused = "refused: " + folder.path() + " is writable by non-root users; run as the board's user";
+    const std::string refused = "refused: " + folder.path() + " is writable by non-root users (";
+    const std::string run = "); run as the board's user";
+    const std::string everyone = refused + "its mode lets every account write it" + run;
+    // nogroup's members are the accounts whose primary group it is, the
+    // first of them named ("*" below).
+    const std::string byGroup =
+        refused + "its mode lets group " + nogroupName + ", of which * is a member, write it" + run;
     struct Case {
         Owner owner;
-        bool refuse;
+        const char *acl; // extended entries, or none
+        std::string refusal;
     };
-    for (const Case &c : {Case{{0, 0, 0755}, false}, Case{{0, 0, 0775}, false}, Case{{0, 65534, 0755}, false},
-                          Case{{0, 65534, 0775}, true}, Case{{0, 0, 0757}, true}, Case{{0, 0, 01777}, true},
-                          Case{{0, 65534, 0730}, true}}) {
+    const std::vector<Case> cases = {
+        {{0, 0, 0755}, nullptr, ""},
+        // Root's group has no other member here, and 4243 none at all.
+        {{0, 0, 0775}, nullptr, ""},
+        {{0, 4243, 0775}, nullptr, ""},
+        {{0, 65534, 0755}, nullptr, ""},
+        {{0, 65534, 0775}, nullptr, byGroup},
+        {{0, 65534, 0730}, nullptr, byGroup},
+        {{0, 0, 0757}, nullptr, everyone},
+        {{0, 0, 01777}, nullptr, everyone},
+        {{0, 0, 0755},
+         "u::rwx,g::r-x,o::r-x,u:65534:rwx,m::rwx",
+         refused + "its ACL lets user " + nobodyName + " write it" + run},
+        {{0, 0, 0755},
+         "u::rwx,g::r-x,o::r-x,g:65534:rwx,m::rwx",
+         refused + "its ACL lets group " + nogroupName + ", of which * is a member, write it" + run},
+        // The group's own entry writable, shown in the mode as the mask.
+        {{0, 65534, 0755}, "u::rwx,g::rwx,o::r-x,u:0:rwx,m::rwx", byGroup},
+        // The mask takes write from every entry it bounds.
+        {{0, 65534, 0755}, "u::rwx,g::rwx,o::r-x,u:65534:rwx,g:65534:rwx,m::r-x", ""},
+        // Entries for root, or for a group without members, give nobody else write.
+        {{0, 0, 0755}, "u::rwx,g::r-x,o::r-x,u:0:rwx,g:0:rwx,g:4243:rwx,m::rwx", ""},
+    };
+    for (const Case &c : cases) {
         setOwner(folder, c.owner);
+        if (c.acl != nullptr) {
+            acl_t acl = ::acl_from_text(c.acl);
+            ASSERT_NE(acl, nullptr) << c.acl;
+            ASSERT_EQ(::acl_set_file(folder.path().c_str(), ACL_TYPE_ACCESS, acl), 0) << c.acl;
+            ::acl_free(acl);
+        }
         const std::string outcome = identityIn(folder.path());
-        if (c.refuse) {
-            EXPECT_EQ(outcome, refused) << std::oct << c.owner.mode << " " << c.owner.gid;
+        const std::string label = std::to_string(c.owner.gid) + " " + (c.acl ? c.acl : "");
+        if (!c.refusal.empty()) {
+            const auto member = c.refusal.find('*');
+            if (member == std::string::npos) {
+                EXPECT_EQ(outcome, c.refusal) << std::oct << c.owner.mode << " " << label;
+            } else {
+                EXPECT_EQ(outcome.substr(0, member), c.refusal.substr(0, member)) << label;
+                const std::string after = c.refusal.substr(member + 1);
+                EXPECT_TRUE(outcome.size() > after.size() + member &&
+                            outcome.compare(outcome.size() - after.size(), after.size(), after) == 0)
+                    << outcome;
+            }
         } else {
             // Root stays root and takes no identity.
-            EXPECT_EQ(outcome.rfind("0 0 0 0", 0), 0u) << std::oct << c.owner.mode << " " << outcome;
+            EXPECT_EQ(outcome.rfind("0 0 0 0", 0), 0u) << std::oct << c.owner.mode << " " << label << outcome;
             EXPECT_EQ(outcome.find(" as "), std::string::npos) << outcome;
         }
+        // Back to a mode alone.
+        ASSERT_EQ(::acl_delete_def_file(folder.path().c_str()), 0);
+        setOwner(folder, {0, 0, 0700});
+        acl_t plain = ::acl_from_mode(0700);
+        ASSERT_EQ(::acl_set_file(folder.path().c_str(), ACL_TYPE_ACCESS, plain), 0);
+        ::acl_free(plain);
     }
-    setOwner(folder, {0, 0, 0700});
 }
 
 TEST(PosixIdentity, AnyoneButRootKeepsTheirOwnIdentity)
@@ -130,3 +189,48 @@ TEST(PosixIdentity, AnyoneButRootKeepsTheirOwnIdentity)
 }
 
 } // namespace
+
+namespace {
+
+// What takeDirectoriesOwnersIdentity made of the child: "refused: reason",
+// or its uid and the account taken.
+std::string identityInAll(const std::vector<std::string> &folders)
+{
+    const auto end = platform_tests::runInChild([&](int out) {
+        const auto outcome = platform::takeDirectoriesOwnersIdentity(folders);
+        const std::string text = outcome.refusal ? "refused: " + *outcome.refusal
+                                                 : std::to_string(::geteuid()) + (outcome.taken ? " taken" : "");
+        platform_tests::report(out, text.c_str());
+    });
+    EXPECT_EQ(end.exitStatus, 0);
+    return end.report;
+}
+
+} // namespace
+
+// ksdump's files may lie in several directories: one identity serves them
+// all only when they have one owner, and root's own must be root's alone.
+TEST(PosixIdentity, FilesOfSeveralDirectoriesNeedOneOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root changes identity";
+    test_support::TempFolder first;
+    test_support::TempFolder second;
+    setOwner(first, {4242, 4243, 0755});
+    setOwner(second, {4242, 4243, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path(), first.path()}), "4242 taken");
+
+    setOwner(second, {4343, 4243, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}),
+              "refused: " + first.path() + " and " + second.path() +
+                  " have different owners; name the files of one directory at a time");
+
+    setOwner(first, {0, 0, 0755});
+    setOwner(second, {0, 0, 0757});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}).rfind("refused: " + second.path() + " is writable", 0), 0u);
+    setOwner(second, {0, 0, 0755});
+    EXPECT_EQ(identityInAll({first.path(), second.path()}), "0");
+    EXPECT_EQ(identityInAll({}), "0");
+    setOwner(first, {0, 0, 0700});
+    setOwner(second, {0, 0, 0700});
+}

@@ -1,0 +1,114 @@
+#include "platform/posix_door_open.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// There is no errno for "not a regular file"; EINVAL stands for it.
+int notRegular(const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) ? EISDIR : S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+}
+
+// Opens `path` (following links at its end when `follow`) only when it is
+// the regular file `looked` that stat found: O_NONBLOCK keeps the open of a
+// FIFO put there in between from waiting, and the check after the open
+// closes it again.
+int openLookedAt(const std::string &path, const struct stat &looked, int flags, bool follow)
+{
+    if (!S_ISREG(looked.st_mode)) {
+        errno = notRegular(looked);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    const bool examined = ::fstat(fd, &opened) == 0;
+    if (!examined || opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino) {
+        const int reason = examined ? EAGAIN : errno;
+        ::close(fd);
+        errno = reason;
+        return -1;
+    }
+    // On a regular file the flag means nothing; cleared so it never will.
+    const int current = ::fcntl(fd, F_GETFL);
+    if (current != -1)
+        (void)::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    return fd;
+}
+
+// Where the link `linkFd` (opened with O_PATH) points, as a path from the
+// current directory; the link's text cannot change once it is made.
+bool linkTarget(int linkFd, const std::string &folder, std::string &target)
+{
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(linkFd, "", text, sizeof text);
+    if (length < 0)
+        return false;
+    if (static_cast<std::size_t>(length) >= sizeof text) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    target.assign(text, static_cast<std::size_t>(length));
+    if (target.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (target.front() != '/')
+        target = folder + "/" + target;
+    return true;
+}
+
+} // namespace
+
+int openRegularFile(const std::string &path, int flags)
+{
+    struct stat looked {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    return openLookedAt(path, looked, flags, false);
+}
+
+int openDoorFile(const std::string &folder, const std::string &name, int flags)
+{
+    const std::string path = folder + "/" + name;
+    // The entry itself, link or not, held so that a link's owner and its
+    // text are those of one and the same link.
+    const int entry = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (entry < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(entry, &status) != 0) {
+        const int reason = errno;
+        ::close(entry);
+        errno = reason;
+        return -1;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+        ::close(entry);
+        return openLookedAt(path, status, flags, false);
+    }
+    std::string target;
+    const bool own = status.st_uid == ::geteuid();
+    const bool read = own && linkTarget(entry, folder, target);
+    const int reason = !own ? ELOOP : errno;
+    ::close(entry);
+    if (!read) {
+        errno = reason;
+        return -1;
+    }
+    // The owner's link: its target's own links are the owner's choice too.
+    struct stat looked {};
+    if (::stat(target.c_str(), &looked) != 0)
+        return -1;
+    return openLookedAt(target, looked, flags, true);
+}
+
+} // namespace platform
