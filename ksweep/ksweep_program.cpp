@@ -1,5 +1,7 @@
 #include "ksweep/ksweep_program.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,22 +83,37 @@ void warnAboutNoSwitch(std::string_view firstArgument, common::ProgramMessages &
 }
 
 // The night over `files`, which is to give the file lists: its screen as
-// always, then the report; with `json` the document alone. A dry run's
-// night only previews, and says what it would do.
+// always, then the report; with `json` the document alone, on every end
+// of the run, refused or failed as well. A dry run's night only previews,
+// and says what it would do. `refusal`: why it must not start at all.
 template <typename Files>
 int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Files &files, bool dryRun, bool json,
-                     std::string_view version)
+                     std::string_view version, const std::optional<std::string> &refusal)
 {
+    const std::int64_t startedAt = host.clock.systemSeconds();
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
     platform::Host nightHost{screen, host.keyboard, host.clock, files, files, host.signals, host.lock};
-    MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real);
+    NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}};
+    if (json)
+        messages.atEnd = [&](const common::ProgramEnding &end) {
+            outcome.files = files.changes();
+            printNightReportJson(host.console, outcome,
+                                 {end.status, end.reason, end.warnings, startedAt, host.clock.systemSeconds()},
+                                 version);
+        };
     return common::runProgram(host, messages, [&] {
+        if (refusal)
+            common::endProgram(1, std::string(programName) + ": " + *refusal);
+        MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real,
+                           json ? MaintenanceRun::Screen::unread : MaintenanceRun::Screen::shown);
         const MaintenanceRun::Night night = run.runNight();
-        const NightOutcome outcome{dryRun, files.location(), night.today, night.recovery, night.areas, files.changes()};
-        if (json)
-            printNightReportJson(host.console, outcome, version);
-        else
+        outcome.reported = true;
+        outcome.today = night.today;
+        outcome.recovery = night.recovery;
+        outcome.areas = night.areas;
+        outcome.files = files.changes();
+        if (!json)
             printNightReport(host.console, outcome);
         // The same end as the night's, after the report.
         if (night.refusal)
@@ -114,17 +131,18 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
     common::ProgramMessages messages{std::string(programName), {}, identity};
     if (!options.refusal.empty())
         return common::runProgram(host, messages, [&] { common::endProgram(common::usageStatus, options.refusal); });
-    if (const auto status =
-            common::answerBeforeRun(host, {programName, usageText, version}, options.option, firstArgument, refusal))
-        return *status;
+    // The night's reports tell of a refusal themselves (--json).
     if (options.option == common::LongOption::dryRun) {
         common::PreviewDirectory preview(host.files, host.probe);
-        return runReportedNight(host, messages, preview, true, options.json, version);
+        return runReportedNight(host, messages, preview, true, options.json, version, refusal);
     }
     if (options.option == common::LongOption::report) {
         common::RecordingDirectory recorded(host.files, host.probe);
-        return runReportedNight(host, messages, recorded, false, options.json, version);
+        return runReportedNight(host, messages, recorded, false, options.json, version, refusal);
     }
+    if (const auto status =
+            common::answerBeforeRun(host, {programName, usageText, version}, options.option, firstArgument, refusal))
+        return *status;
     warnAboutNoSwitch(firstArgument, messages);
     MaintenanceRun run(host, messages);
     return common::runProgram(host, messages, [&] { run.runMaintenance(firstArgument); });

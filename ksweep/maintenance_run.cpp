@@ -27,8 +27,8 @@ namespace ksweep {
 namespace colour = common::colour;
 using Creation = platform::Directory::Creation;
 
-MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect)
-    : host_(host), messages_(messages), effect_(effect), today_(todayCompactDate(host.clock))
+MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect, Screen screen)
+    : host_(host), messages_(messages), effect_(effect), screen_(screen), today_(todayCompactDate(host.clock))
 {
 }
 
@@ -130,8 +130,9 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
     if (const auto failure =
             common::appendLogLine(host_.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
         common::endProgram(*failure);
-    // Fixed by the door: the message stays 5 s.
-    platform::wait(host_, 5000);
+    // Fixed by the door: the message stays 5 s, on a screen someone reads.
+    if (screen_ == Screen::shown)
+        platform::wait(host_, 5000);
     return {guardRefusal(bytes), std::nullopt};
 }
 

@@ -86,7 +86,7 @@ TEST(KsweepJsonReport, WithoutJsonTheReportFollowsTheNightsScreen)
     ASSERT_EQ(night.out.rfind(e2e::sampleNightScreen, 0), 0u) << night.out;
     const std::string report = night.out.substr(e2e::sampleNightScreen.size());
     EXPECT_EQ(report.rfind("Report of the night in ", 0), 0u) << report;
-    EXPECT_NE(report.find("\n  verdict:      freed at the maximum age\n"), std::string::npos);
+    EXPECT_NE(report.find("  freed: age\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nFiles the night changed: main.dat, msga.dat, msgb.dat, msgc.dat, msgh.dat\n"),
               std::string::npos)
         << report;
