@@ -14,10 +14,10 @@ TEST(NightReportDates, ADoorsDateIsAnIsoDateOnlyWhereTheCalendarHasThatDay)
         const char *door;
         std::optional<std::string> iso;
     } cases[] = {
-        {"030596", "1996-03-05"}, {"022996", "1996-02-29"}, {"022995", std::nullopt}, {"123199", "1999-12-31"},
-        {"010169", "1969-01-01"}, {"123168", "2068-12-31"}, {"010100", "2000-01-01"}, {"130196", std::nullopt},
-        {"003196", std::nullopt}, {"043196", std::nullopt}, {"0305 6", std::nullopt}, {"03059", std::nullopt},
-        {"0305966", std::nullopt}, {"", std::nullopt},      {"-30596", std::nullopt},
+        {"030596", "1996-03-05"},  {"022996", "1996-02-29"}, {"022995", std::nullopt}, {"123199", "1999-12-31"},
+        {"010169", "1969-01-01"},  {"123168", "2068-12-31"}, {"010100", "2000-01-01"}, {"130196", std::nullopt},
+        {"003196", std::nullopt},  {"043196", std::nullopt}, {"0305 6", std::nullopt}, {"03059", std::nullopt},
+        {"0305966", std::nullopt}, {"", std::nullopt},       {"-30596", std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isoDate(c.door), c.iso) << c.door;

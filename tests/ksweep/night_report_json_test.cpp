@@ -60,8 +60,8 @@ TEST(NightReportJson, EveryEndOfTheNightGivesADocumentThatSaysHowItEnded)
         {"no main.dat", [](TestHost &) {}, std::nullopt, 0, false, true},
         {"main.dat not a file", [](TestHost &t) { t.files.putSpecial("main.dat", MemoryDirectory::Kind::directory); },
          std::nullopt, -1, false, true},
-        {"the previous layout", [](TestHost &t) { t.files.put("main.dat", std::string(8 * 70, '\x01')); },
-         std::nullopt, 1, false, false},
+        {"the previous layout", [](TestHost &t) { t.files.put("main.dat", std::string(8 * 70, '\x01')); }, std::nullopt,
+         1, false, false},
         {"another run holds the directory",
          [](TestHost &t) {
              writeGoodDoor(t.files);
