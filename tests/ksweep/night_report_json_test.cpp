@@ -85,8 +85,9 @@ TEST(NightReportJson, EveryEndOfTheNightGivesADocumentThatSaysHowItEnded)
             t.clock.seconds = 820800000; // 1996-01-05 00:00 UTC
             const std::vector<std::string> arguments = {dryRun ? "--dry-run" : "--report", "--json"};
             const int status = ksweep::runKsweepProgram(t.host, arguments, "1", c.refusal);
-            if (c.status >= 0)
+            if (c.status >= 0) {
                 EXPECT_EQ(status, c.status);
+            }
             const Json document = documentOf(t.console.transcript);
             EXPECT_EQ(document["status"], status);
             EXPECT_EQ(document["ok"], c.ok);
@@ -118,8 +119,9 @@ TEST(NightReportJson, EveryEndOfTheNightGivesADocumentThatSaysHowItEnded)
             }
             // Nobody reads the screen: a refusal does not wait for it; only
             // the lock is waited for.
-            if (std::string(c.name) != "another run holds the directory")
+            if (std::string(c.name) != "another run holds the directory") {
                 EXPECT_EQ(t.clock.waits, std::vector<int>{});
+            }
         }
     }
 }
