@@ -190,9 +190,11 @@ void printAreas(platform::Console &console, const NightReport &areas)
         {'c', "c: no message: counted from the creation date"},
         {'u', "u: last message undated: counted from the creation date"},
     };
-    for (const auto &[mark, meaning] : meanings)
+    for (const auto &meaning : meanings) {
+        const char mark = meaning.first;
         if (std::any_of(areas.begin(), areas.end(), [&](const AreaReport &area) { return sourceMark(area) == mark; }))
-            line(console, meaning);
+            line(console, meaning.second);
+    }
 }
 
 std::string joined(const std::vector<std::string> &names)
