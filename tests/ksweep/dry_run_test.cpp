@@ -239,3 +239,18 @@ TEST(NightReport, WithJsonStandardOutputIsTheDocumentAlone)
             "deleted": ["NODE.7", "privatea.dat"], "notDeleted": ["C.BSY"]})"));
     }
 }
+
+TEST(NightReport, TheSummarySaysOneAreaInTheSingular)
+{
+    for (const bool dryRun : {true, false}) {
+        TestHost t;
+        Door door;
+        door.area(1, "Ann", "Idle Hall", 4, "020196");
+        door.writeTo(t.files);
+        t.files.put("msga.dat", message(4, "01/20/96  10:00"));
+        ASSERT_EQ(ksweep::runKsweepProgram(t.host, dryRun ? "--dry-run" : "--report", "1"), 0);
+        const std::string summary =
+            dryRun ? "\n1 area would be freed, 0 kept, 15 vacant\n" : "\n1 area freed, 0 kept, 15 vacant\n";
+        EXPECT_TRUE(t.console.transcript.ends_with(summary)) << t.console.transcript;
+    }
+}
