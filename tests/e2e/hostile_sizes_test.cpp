@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct Case {
     Run run;
     std::string name;
 };
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.run.what << " with a 1 GiB " << c.name;
+}
 
 std::vector<std::string> withBases(std::vector<std::string> names, char lastArea)
 {
