@@ -21,6 +21,7 @@
 #include "ksweep/program_name.h"
 #include "ksweep/removal_recovery.h"
 #include "ksweep/settings_screens.h"
+#include "platform/cp437.h"
 
 namespace ksweep {
 
@@ -36,7 +37,8 @@ Recovery MaintenanceRun::recover()
 {
     const Recovery recovery = recoverRemoval(host_);
     if (recovery.kind != Recovery::Kind::none)
-        messages_.warn(std::string(programName) + ": " + recoveryText(recovery, effect_ == Effect::real));
+        messages_.warn(std::string(programName) + ": " +
+                       platform::cp437ToUtf8(recoveryText(recovery, effect_ == Effect::real)));
     return recovery;
 }
 

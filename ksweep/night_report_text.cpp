@@ -197,6 +197,14 @@ void printAreas(platform::Console &console, const NightReport &areas)
     }
 }
 
+// A line that names a directory: the path is UTF-8, not the door's text.
+void pathLine(platform::Console &console, const std::string &before, const std::string &path, const std::string &after)
+{
+    console.write(before);
+    console.writeUtf8(path);
+    line(console, after);
+}
+
 std::string joined(const std::vector<std::string> &names)
 {
     std::string text;
@@ -222,9 +230,9 @@ void printNightReport(platform::Console &console, const NightOutcome &night)
 {
     const bool would = night.dryRun;
     if (would)
-        line(console, "Dry run in " + night.location + ": no file was created, written or deleted.");
+        pathLine(console, "Dry run in ", night.location, ": no file was created, written or deleted.");
     else
-        line(console, "Report of the night in " + night.location + ":");
+        pathLine(console, "Report of the night in ", night.location, ":");
     line(console, "");
     if (night.recovery.kind != Recovery::Kind::none) {
         line(console, (would ? "Pending: " : "First: ") + recoveryText(night.recovery, !would) + ".");
