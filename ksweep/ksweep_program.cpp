@@ -55,8 +55,9 @@ constexpr const char *usageText[] = {
     "  node.1 ... node.255, a.bsy ... p.bsy, main.bsy, user.bsy, ac.bsy, limit.bsy,",
     "  bulletin.bsy, port.bsy           the busy flags, deleted every night",
     "",
-    "Days are counted only within 1994 to 1999: run it on the board's shifted",
-    "clock (see DATES in the manual page).",
+    "Days are counted only within 1994 to 1999: run it on the board's clock, set",
+    "back by KESTLE_CLOCK (-28y, -10227d or '@1996-03-05 04:30'; see ENVIRONMENT",
+    "in the manual page).",
     "",
     "Exit status:",
     "  0  done, the night or a screen",
@@ -64,7 +65,8 @@ constexpr const char *usageText[] = {
     "     file it needs could not be read, written or created, /C ran out of",
     "     input, another run held the directory for 60 seconds, or root was",
     "     refused a directory others may write; the reason is on standard error",
-    "  2  an unknown long option, or --json without --dry-run or --report",
+    "  2  an unknown long option, --json without --dry-run or --report, or a",
+    "     KESTLE_CLOCK that is none of its forms",
     "",
     "See the manual page KSWEEP20(1).",
 };
@@ -107,7 +109,8 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
 } // namespace
 
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
-                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity)
+                     const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity,
+                     const std::optional<std::string> &clockProblem)
 {
     const std::string_view firstArgument = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
     const common::LongOptions options = common::readLongOptions(arguments, programName);
@@ -117,6 +120,10 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
     if (const auto status =
             common::answerBeforeRun(host, {programName, usageText, version}, options.option, firstArgument, refusal))
         return *status;
+    if (clockProblem)
+        return common::runProgram(host, messages, [&] {
+            common::endProgram(common::usageStatus, std::string(programName) + ": " + *clockProblem);
+        });
     if (options.option == common::LongOption::dryRun) {
         common::PreviewDirectory preview(host.files, host.probe);
         return runReportedNight(host, messages, preview, true, options.json, version);

@@ -6,8 +6,8 @@
 
 int main(int argc, char **argv)
 {
-    platform::PosixHost posix;
+    platform::PosixHost posix(platform::PosixHost::ClockUse::board);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     return ksweep::runKsweepProgram(posix.host(), arguments, KESTLE_VERSION, posix.startRefusal(),
-                                    posix.takenIdentity());
+                                    posix.takenIdentity(), posix.clockProblem());
 }

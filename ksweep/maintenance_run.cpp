@@ -185,8 +185,10 @@ void MaintenanceRun::warnAboutToday(std::string_view consequence)
     const int year = host_.clock.now().year;
     if (year >= 1994 && year <= 1999)
         return;
+    // Unset, the board's clock is the likely thing missing.
+    const std::string suggestion = host_.clock.isSet() ? "" : "; set the board's clock, e.g. KESTLE_CLOCK=-28y";
     messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) +
-                   ") lies outside 1994-1999, where no day can be counted: " + std::string(consequence) +
+                   ") lies outside 1994-1999, where no day can be counted: " + std::string(consequence) + suggestion +
                    "; see KSWEEP20(1), DATES");
 }
 

@@ -1,9 +1,13 @@
 #include "platform/posix_clock.h"
 
 #include <cerrno>
-#include <ctime>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace platform {
+
+PosixClock::PosixClock(ClockSetting setting) : setting_(setting), setAt_(std::time(nullptr)) {}
 
 DateTime PosixClock::now()
 {
@@ -11,7 +15,8 @@ DateTime PosixClock::now()
     std::tm local{};
     if (::localtime_r(&seconds, &local) == nullptr)
         return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+    const DateTime host{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+    return boardDateTime(setting_, host, static_cast<std::int64_t>(seconds - setAt_));
 }
 
 std::int64_t PosixClock::systemSeconds()
@@ -28,6 +33,12 @@ void PosixClock::sleepMilliseconds(int milliseconds)
     // the wait short.
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+ClockSettingRead readClockSettingFromEnvironment()
+{
+    const char *value = std::getenv("KESTLE_CLOCK");
+    return readClockSetting(value ? std::optional<std::string_view>(value) : std::nullopt);
 }
 
 } // namespace platform

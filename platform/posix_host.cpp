@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_directory_lock.h"
@@ -52,6 +54,8 @@ std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restor
 // reverse order of declaration, so the keys' modes come back while the
 // signal handlers can still do it too.
 struct PosixHost::Parts {
+    explicit Parts(ClockSetting setting) : clock(setting) {}
+
     TerminalRestore restore;
     PosixSignals signals{restore};
     std::unique_ptr<Console> console = makeConsole(restore);
@@ -62,14 +66,24 @@ struct PosixHost::Parts {
     Host host{*console, *keyboard, clock, files, files, signals, lock};
 };
 
-PosixHost::PosixHost()
+PosixHost::PosixHost(ClockUse clock)
 {
     // In this order: the console's descriptors are real before anything
-    // is opened, and root's identity is given up before any door file or
-    // the console is touched.
+    // is opened, the clock's setting is read before anything is done for
+    // it, and root's identity is given up before any door file or the
+    // console is touched.
     openClosedStandardDescriptors();
-    identity_ = takeDirectoryOwnersIdentity();
-    parts_ = std::make_unique<Parts>();
+    ClockSetting setting;
+    if (clock == ClockUse::board) {
+        ClockSettingRead read = readClockSettingFromEnvironment();
+        if (read.setting)
+            setting = *read.setting;
+        else
+            clockProblem_ = std::move(read.problem);
+    }
+    if (!clockProblem_)
+        identity_ = takeDirectoryOwnersIdentity();
+    parts_ = std::make_unique<Parts>(setting);
 }
 
 PosixHost::~PosixHost()
@@ -92,6 +106,11 @@ const std::optional<std::string> &PosixHost::startRefusal() const
 const std::optional<TakenIdentity> &PosixHost::takenIdentity() const
 {
     return identity_.taken;
+}
+
+const std::optional<std::string> &PosixHost::clockProblem() const
+{
+    return clockProblem_;
 }
 
 } // namespace platform

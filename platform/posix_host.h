@@ -16,7 +16,11 @@ namespace platform {
 // (see posix_identity.h).
 class PosixHost {
 public:
-    PosixHost();
+    // Whether the program runs on the board's clock (KESTLE_CLOCK) or the
+    // host's.
+    enum class ClockUse { host, board };
+
+    explicit PosixHost(ClockUse clock = ClockUse::host);
     ~PosixHost();
     PosixHost(const PosixHost &) = delete;
     PosixHost &operator=(const PosixHost &) = delete;
@@ -28,9 +32,13 @@ public:
     const std::optional<std::string> &startRefusal() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
+    // Why KESTLE_CLOCK is no setting, when it is none: the program is to end
+    // at once as for a usage error. Root's identity is then never taken.
+    const std::optional<std::string> &clockProblem() const;
 
 private:
     struct Parts;
+    std::optional<std::string> clockProblem_;
     IdentityOutcome identity_;
     std::unique_ptr<Parts> parts_;
 };

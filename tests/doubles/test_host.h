@@ -19,8 +19,10 @@ public:
     platform::DateTime time{1996, 3, 5, 14, 7};
     std::vector<int> waits;
     std::int64_t seconds = 1766620800; // 2025-12-25 00:00 UTC, the host's own time
+    bool set = false;                  // as by KESTLE_CLOCK
 
     platform::DateTime now() override { return time; }
+    bool isSet() const override { return set; }
     std::int64_t systemSeconds() override { return seconds; }
     void sleepMilliseconds(int milliseconds) override { waits.push_back(milliseconds); }
 };

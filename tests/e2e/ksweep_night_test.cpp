@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,6 +64,15 @@ struct SampleNight {
         return e2e::runIn(dir.path(), e2e::ksweepPath(), options);
     }
 
+    // The night on the board's clock alone, no library preloaded.
+    e2e::RunResult runOnBoardClock(const std::string &setting)
+    {
+        e2e::RunOptions options;
+        options.fakeTime.clear();
+        options.environment["KESTLE_CLOCK"] = setting;
+        return e2e::runIn(dir.path(), e2e::ksweepPath(), options);
+    }
+
     // What the night must leave, by lower-case name.
     std::map<std::string, std::string> expected() const
     {
@@ -107,6 +117,30 @@ TEST(KsweepNight, FreesOneAreaByEachRuleAndKeepsTheRest)
     // Protected Sysop Lounge, Abandoned!, Old Movies (owner "none"), Book
     // Nook and the vacant slots keep every byte; nothing else appears.
     EXPECT_EQ(night.dir.names(), names);
+}
+
+TEST(KsweepNight, TheBoardsClockAloneDatesTheNight)
+{
+    // A starting instant: the log's dates and the notices' stamps.
+    SampleNight started;
+    const auto result = started.runOnBoardClock("@1996-03-05 14:07");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, e2e::sampleNightScreen);
+    EXPECT_EQ(started.dir.contents(), started.expected());
+
+    // Days back from the host's date (UTC, as the runner sets TZ) to the
+    // same night; the notices then carry the host's time of day.
+    const std::time_t now = std::time(nullptr);
+    const std::int64_t days = now / 86400 - 9560; // 1996-03-05 is day 9560 of 1970
+    SampleNight shifted;
+    const auto back = shifted.runOnBoardClock("-" + std::to_string(days) + "d");
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.out, e2e::sampleNightScreen);
+    EXPECT_EQ(shifted.dir.get("log.txt"), shifted.expected().at("log.txt"));
+    const std::string base = *shifted.dir.get("msgh.dat");
+    ASSERT_GE(base.size(), 31u + 16u);
+    EXPECT_EQ(base.substr(31, 1 + 10), std::string(1, '\x0f') + "03/05/96  ") << base.substr(31, 16);
 }
 
 TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)

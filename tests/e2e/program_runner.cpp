@@ -135,6 +135,7 @@ TerminalProgram startOnTerminal(const std::string &directory, const std::string 
         setenv("FAKETIME_DONT_RESET", "1", 1);
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
         setenv("TZ", "UTC", 1);
+        unsetenv("KESTLE_CLOCK");
         clearFaketimeLeftoversOfThisProcess();
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -189,6 +190,8 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
             setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
         }
         setenv("TZ", "UTC", 1);
+        // A board clock of the shell that runs the tests would shift theirs.
+        unsetenv("KESTLE_CLOCK");
         for (const auto &[key, value] : options.environment)
             setenv(key.c_str(), value.c_str(), 1);
         clearFaketimeLeftoversOfThisProcess();

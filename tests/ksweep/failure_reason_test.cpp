@@ -146,9 +146,10 @@ TEST(FailureReasons, EndOfInputKeepsItsOwnLine)
 TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerRun)
 {
     const std::string outside = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: ";
-    const std::string year = outside + "no area is freed by the rules; see KSWEEP20(1), DATES";
-    const std::string dates =
-        outside + "creation dates written now (a new main2.dat) can never be counted; see KSWEEP20(1), DATES";
+    const std::string suggestion = "; set the board's clock, e.g. KESTLE_CLOCK=-28y";
+    const std::string year = outside + "no area is freed by the rules" + suggestion + "; see KSWEEP20(1), DATES";
+    const std::string dates = outside + "creation dates written now (a new main2.dat) can never be counted" +
+                              suggestion + "; see KSWEEP20(1), DATES";
     const std::string noDoor =
         "KSWEEP20: no main.dat in /memory/door: not a door directory? (every area reads offline)";
     const auto noSwitch = [](const std::string &argument) {
@@ -195,4 +196,13 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
             EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos) << trace;
         }
     }
+    // A board clock set to a date outside the years is the sysop's choice:
+    // no setting to suggest.
+    TestHost set;
+    set.clock.time = {2026, 12, 23, 23, 5};
+    set.clock.set = true;
+    writeDoor(set.files);
+    EXPECT_EQ(ksweep::runKsweepProgram(set.host, "", "1"), 0);
+    EXPECT_EQ(set.console.errors,
+              std::vector<std::string>{outside + "no area is freed by the rules; see KSWEEP20(1), DATES"});
 }
