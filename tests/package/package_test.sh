@@ -77,6 +77,10 @@ IFS= read -r format <usr/share/doc/kestle-tools/copyright
     fail "copyright is not in the machine-readable format"
 # The sysops' README, not the developers'.
 ! grep -q 'scripts/' usr/share/doc/kestle-tools/README || fail "README names the developers' scripts"
+# No recipe preloads a library: the board's clock is KESTLE_CLOCK.
+recipes=$(cat lib/systemd/system/* usr/share/doc/kestle-tools/README usr/share/doc/kestle-tools/examples/*
+    zcat usr/share/man/man1/*.gz)
+! grep -n LD_PRELOAD <<<"$recipes" || fail "a recipe preloads a library"
 
 # dpkg installs it into an empty root and purges it again, leaving nothing.
 # Its scripts run outside that root (chrootless), with a systemctl that
