@@ -33,6 +33,18 @@ void ProgramMessages::warn(std::string line)
         warnings.push_back(std::move(line));
 }
 
+namespace {
+
+std::string lineFor(std::string_view program, std::string_view operation, const platform::FileFailure &failure,
+                    const std::optional<platform::TakenIdentity> &identity)
+{
+    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "the system gave no reason";
+    const std::string as = identity ? " as " + identity->account + " (the owner of " + identity->directory + ")" : "";
+    return std::string(program) + ": cannot " + std::string(operation) + " " + failure.name + as + ": " + reason;
+}
+
+} // namespace
+
 std::string failureLine(std::string_view program, const platform::FileFailure &failure,
                         const std::optional<platform::TakenIdentity> &identity)
 {
@@ -40,10 +52,14 @@ std::string failureLine(std::string_view program, const platform::FileFailure &f
     // program cannot write it, which is what the sysop has to mend.
     const int error = failure.error;
     const bool writeRefused = error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
-    const std::string operation = failure.operation == "open" && writeRefused ? "write" : failure.operation;
-    const std::string reason = error != 0 ? std::strerror(error) : "the system gave no reason";
-    const std::string as = identity ? " as " + identity->account + " (the owner of " + identity->directory + ")" : "";
-    return std::string(program) + ": cannot " + operation + " " + failure.name + as + ": " + reason;
+    return lineFor(program, failure.operation == "open" && writeRefused ? "write" : failure.operation, failure,
+                   identity);
+}
+
+std::string openFailureLine(std::string_view program, const platform::FileFailure &failure,
+                            const std::optional<platform::TakenIdentity> &identity)
+{
+    return lineFor(program, "open", failure, identity);
 }
 
 int runProgram(platform::Host &host, ProgramMessages &messages, const std::function<void()> &body)

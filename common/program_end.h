@@ -51,6 +51,11 @@ struct ProgramMessages {
 // /srv/bbs/kestle): Permission denied".
 std::string failureLine(std::string_view program, const platform::FileFailure &failure,
                         const std::optional<platform::TakenIdentity> &identity = std::nullopt);
+// The same for a file that is there but would not open at all, whatever
+// the open was refused for: "KSWEEP20: cannot open main.dat: Permission
+// denied".
+std::string openFailureLine(std::string_view program, const platform::FileFailure &failure,
+                            const std::optional<platform::TakenIdentity> &identity = std::nullopt);
 
 // Runs `body` and gives the program's exit status: 0 when it returns,
 // otherwise the status it ended with. Then come the warnings and the

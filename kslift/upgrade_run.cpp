@@ -51,6 +51,16 @@ std::string namesAndMainDat(const std::vector<UpgradeRun::Unconverted> &bases)
     return names + " and main.dat";
 }
 
+// "KSLIFT20: main.dat holds 630 bytes, neither ..."
+std::string neitherLayout(std::int64_t bytes)
+{
+    return std::string(programName) + ": main.dat holds " + std::to_string(bytes) +
+           " bytes, neither the previous layout (" + std::to_string(common::previousAreaCount) + " records of " +
+           std::to_string(common::AreaRecordV1::size) + " bytes) nor the 2.0 one (" +
+           std::to_string(common::areaCount) + " of " + std::to_string(common::AreaRecord::size) +
+           "); nothing was converted: restore main.dat from a copy";
+}
+
 } // namespace
 
 void UpgradeRun::runUpgrade()
@@ -71,7 +81,9 @@ void UpgradeRun::runUpgrade()
         screen_.refuseNotFound("MAIN.DAT ");
         common::endProgram(areaFile.failure, notFoundAdvice(areaFile.failure));
     }
-    const std::int64_t areaCount = common::recordCount(*areaFile, common::AreaRecordV1::size);
+    const std::int64_t areaBytes = common::recordCount(*areaFile, 1);
+    const std::int64_t areaCount =
+        areaBytes < 0 ? -1 : areaBytes / static_cast<std::int64_t>(common::AreaRecordV1::size);
     if (areaCount < 0) {
         // Unreadable is not converted: refused as a main.dat that cannot be
         // opened, never taken for a second run.
@@ -80,9 +92,12 @@ void UpgradeRun::runUpgrade()
     }
     areaFile->close();
     if (areaCount != common::previousAreaCount) {
-        // Nothing is left to do: this end did its job.
         screen_.refuseSecondRun();
-        common::endProgram(0);
+        // Sixteen 2.0 areas: nothing is left to do, this end did its job.
+        // Any other size is neither layout, and nothing converted it.
+        if (areaBytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount)
+            common::endProgram(0);
+        common::endProgram(1, neitherLayout(areaBytes));
     }
 
     // From here on a run stopped by a signal leaves the door half done,

@@ -42,13 +42,15 @@ template <typename Record> Record readOrEnd(platform::File &file, std::int64_t i
     return record;
 }
 
-void loadAreas(platform::Host &host, AreaTable &table)
+std::optional<platform::FileFailure> loadAreas(platform::Host &host, AreaTable &table)
 {
     platform::Opened file = host.files.open(mainName, Creation::none);
     if (!file) {
         for (AreaRow &row : table.rows)
             row = AreaRow{{}, offlineName, 0, row.created};
-        return;
+        if (file.failure.error == ENOENT)
+            return std::nullopt;
+        return file.failure;
     }
     // The version guard has counted main.dat through an open of its own; a
     // file that slipped past it (its open failed then, works now) is never
@@ -66,6 +68,7 @@ void loadAreas(platform::Host &host, AreaTable &table)
         row.msgCounter = record.msgCounter;
     }
     file->close();
+    return std::nullopt;
 }
 
 // A settings file: the one that is there, or else one made whole with
@@ -147,12 +150,14 @@ void loadDates(platform::Host &host, common::ProgramMessages &messages, std::str
 
 } // namespace
 
-void loadAreaTable(platform::Host &host, common::ProgramMessages &messages, std::string_view today, AreaTable &table,
-                   common::MaintSettings &settings)
+std::optional<platform::FileFailure> loadAreaTable(platform::Host &host, common::ProgramMessages &messages,
+                                                   std::string_view today, AreaTable &table,
+                                                   common::MaintSettings &settings)
 {
-    loadAreas(host, table);
+    auto unopened = loadAreas(host, table);
     loadSettings(host, messages, settings);
     loadDates(host, messages, today, table);
+    return unopened;
 }
 
 std::string areaRecordOf(const AreaRow &row)

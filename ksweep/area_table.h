@@ -69,9 +69,12 @@ inline bool AreaRow::isHeld() const
 // Reads main.dat, maint.dat and main2.dat, making the last two whole when
 // they do not exist; a short one is read as it is, with a warning. Ends the
 // program with status 1 when one of them can be neither opened nor made,
-// or a read fails.
-void loadAreaTable(platform::Host &host, common::ProgramMessages &messages, std::string_view today, AreaTable &table,
-                   common::MaintSettings &settings);
+// or a read fails. A main.dat that is missing or would not open leaves
+// every area offline; one that is there but would not open is given back,
+// for the caller to decide what that makes of its run.
+std::optional<platform::FileFailure> loadAreaTable(platform::Host &host, common::ProgramMessages &messages,
+                                                   std::string_view today, AreaTable &table,
+                                                   common::MaintSettings &settings);
 
 // Writes row `area` as record area-1 of the existing main.dat; the other
 // records are not touched. Status 1 when that does not reach the file.

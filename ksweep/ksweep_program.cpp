@@ -62,8 +62,9 @@ constexpr const char *usageText[] = {
     "Exit status:",
     "  0  done, the night or a screen",
     "  1  main.dat is the previous version's (run KSLIFT20 first) or damaged, a",
-    "     file it needs could not be read, written or created, /C ran out of",
-    "     input, another run held the directory for 60 seconds, or root was",
+    "     file it needs could not be read, written or created, main.dat or",
+    "     user.dat is there but would not open (the night still runs), /C ran out",
+    "     of input, another run held the directory for 60 seconds, or root was",
     "     refused a directory others may write; the reason is on standard error",
     "  2  an unknown long option, --json without --dry-run or --report, or a",
     "     KESTLE_CLOCK that is none of its forms",
@@ -103,6 +104,8 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
         // The same end as the night's, after the report.
         if (night.refusal)
             common::endProgram(1, *night.refusal);
+        if (night.failure)
+            common::endProgram(1, *night.failure);
     });
 }
 

@@ -47,6 +47,8 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
         const Night night = runNight();
         if (night.refusal)
             common::endProgram(1, *night.refusal);
+        if (night.failure)
+            common::endProgram(1, *night.failure);
         common::endProgram(0);
     }
     host_.signals.switchOffBreak();
@@ -58,7 +60,8 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
         showHelp(host_.console);
         common::endProgram(0);
     }
-    warnAboutMainDat(guard);
+    // A screen shows what it could load; the sysop reads the warning there.
+    warnAboutMainDat(guard, false);
     // Both create main2.dat when it is missing, every area dated today.
     warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
@@ -96,8 +99,8 @@ MaintenanceRun::Night MaintenanceRun::runNight()
         night.refusal = guard.refusal;
         return night;
     }
-    warnAboutMainDat(guard);
-    loadDoor();
+    warnAboutMainDat(guard, true);
+    const Unopened unopened = loadDoor();
     warnAboutToday("no area is freed by the rules");
     printBanner();
     night.areas = runAreaPass();
@@ -105,6 +108,9 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();
+    // A night that could not look at the areas, or at their owners' calls,
+    // is no success to a timer or a script, though it ran as the door's.
+    night.failure = unopenedFailure(unopened);
     return night;
 }
 
@@ -150,21 +156,43 @@ std::string MaintenanceRun::guardRefusal(std::int64_t bytes)
            std::to_string(common::AreaRecordV1::size) + "); nothing done: restore main.dat from a copy";
 }
 
-void MaintenanceRun::loadDoor()
+MaintenanceRun::Unopened MaintenanceRun::loadDoor()
 {
+    Unopened unopened;
     if (platform::Opened users = host_.files.open("user.dat", Creation::none)) {
         const std::int64_t count = common::recordCount(*users, common::UserRecord::size);
         if (count < 0)
             common::endProgram(users->failure());
         users->close();
         lastUserIndex_ = count - 1;
+    } else if (users.failure.error != ENOENT) {
+        unopened.users = users.failure;
     }
-    loadAreaTable(host_, messages_, today_, areas_, settings_);
+    unopened.areas = loadAreaTable(host_, messages_, today_, areas_, settings_);
+    return unopened;
+}
+
+std::optional<std::string> MaintenanceRun::unopenedFailure(const Unopened &unopened)
+{
+    const std::string program(programName);
+    std::optional<std::string> reason;
+    if (unopened.areas)
+        reason = common::openFailureLine(program, *unopened.areas, messages_.identity) +
+                 "; every area read as offline and none was examined";
+    if (unopened.users) {
+        const std::string line = common::openFailureLine(program, *unopened.users, messages_.identity) +
+                                 "; no owner's last call was looked at";
+        if (reason)
+            messages_.warn(line);
+        else
+            reason = line;
+    }
+    return reason;
 }
 
 // A night started in the wrong directory (a crontab line without cd) would
 // otherwise print "Done..." and leave fresh settings files behind there.
-void MaintenanceRun::warnAboutMainDat(const Guard &guard)
+void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure)
 {
     if (!guard.unopened)
         return;
@@ -172,8 +200,8 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard)
     if (guard.unopened->error == ENOENT)
         messages_.warn(program + ": no main.dat in " + host_.files.location() +
                        ": not a door directory? (every area reads offline)");
-    else
-        messages_.warn(common::failureLine(program, *guard.unopened, messages_.identity) +
+    else if (!unopenedIsFailure)
+        messages_.warn(common::openFailureLine(program, *guard.unopened, messages_.identity) +
                        " (every area reads offline)");
 }
 

@@ -44,6 +44,9 @@ public:
         std::optional<NightReport> areas;
         // The guard's refusal, for standard error.
         std::optional<std::string> refusal;
+        // Why a night that ran to its end still failed (a main.dat or
+        // user.dat there that would not open), for standard error.
+        std::optional<std::string> failure;
     };
     // The night, from the recovery of a stopped run's removal to "Done...":
     // the area pass frees what is due and the busy flags are swept.
@@ -63,9 +66,20 @@ private:
     Recovery recover();
     // `bytes`: main.dat's size.
     static std::string guardRefusal(std::int64_t bytes);
+    // A main.dat or user.dat that is there but would not open: the run goes
+    // on without it, as the door's did.
+    struct Unopened {
+        std::optional<platform::FileFailure> areas;
+        std::optional<platform::FileFailure> users;
+    };
     // user.dat's count, then main.dat, maint.dat and main2.dat.
-    void loadDoor();
-    void warnAboutMainDat(const Guard &guard);
+    Unopened loadDoor();
+    // `unopenedIsFailure`: the run ends for a main.dat that would not open,
+    // and says so then.
+    void warnAboutMainDat(const Guard &guard, bool unopenedIsFailure);
+    // The night's end for files that would not open: the first as the
+    // reason, the other as a warning.
+    std::optional<std::string> unopenedFailure(const Unopened &unopened);
     // `consequence`: what the date means for this run.
     void warnAboutToday(std::string_view consequence);
 

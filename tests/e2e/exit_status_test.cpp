@@ -61,6 +61,8 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
         return [name](const e2e::TempDir &dir) { replaceByDirectory(dir, name); };
     };
     const std::string notADoor = "; nothing was converted: run KSLIFT20 in the door's directory";
+    const std::string unopenedMain =
+        "KSWEEP20: cannot open main.dat: Is a directory; every area read as offline and none was examined";
     const Case cases[] = {
         {"KSLIFT20 without user.dat", false, "", Door::previous, without("user.dat"), night1996, 1,
          "KSLIFT20: cannot open user.dat: No such file or directory" + notADoor},
@@ -73,6 +75,10 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
         {"KSLIFT20, main.dat not replaced", false, "", Door::previous, directoryFor("main.cpy"), night1996, 1,
          "KSLIFT20: cannot open main.cpy: Is a directory; main.dat is not converted" + mend},
         {"KSLIFT20 on a converted door", false, "", Door::upgraded, none, night1996, 0, ""},
+        {"KSLIFT20 on a main.dat of neither layout", false, "", Door::previous,
+         [](const e2e::TempDir &dir) { dir.put("main.dat", std::string(9 * 70, 'x')); }, night1996, 1,
+         "KSLIFT20: main.dat holds 630 bytes, neither the previous layout (8 records of 70 bytes) nor the 2.0 one "
+         "(16 of 66); nothing was converted: restore main.dat from a copy"},
         {"KSLIFT20 converts", false, "", Door::previous, none, night1996, 0, ""},
 
         {"the night on the previous layout", true, "", Door::previous, none, night1996, 1, guard},
@@ -94,6 +100,15 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
         {"-h", true, "-h", Door::sample, none, night1996, 0, noSwitch("-h")},
         {"S", true, "S", Door::sample, none, night1996, 0, noSwitch("S")},
         {"the night", true, "", Door::sample, none, night1996, 0, ""},
+        {"the night, main.dat there but no file", true, "", Door::sample, directoryFor("main.dat"), night1996, 1,
+         unopenedMain},
+        {"the dry run, main.dat there but no file", true, "--dry-run", Door::sample, directoryFor("main.dat"),
+         night1996, 1, unopenedMain},
+        {"/S, main.dat there but no file", true, "/S", Door::sample, directoryFor("main.dat"), night1996, 0,
+         "KSWEEP20: cannot open main.dat: Is a directory (every area reads offline)"},
+        {"the report, user.dat there but no file", true, "--report", Door::sample, directoryFor("user.dat"), night1996,
+         1, "KSWEEP20: cannot open user.dat: Is a directory; no owner's last call was looked at"},
+        {"the night without user.dat", true, "", Door::sample, without("user.dat"), night1996, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -79,7 +79,7 @@ TEST(NonRegularFiles, KsweepNeverPostsANoticeIntoAFifoBase)
     EXPECT_EQ(dir.get("main.dat"), main);
 }
 
-TEST(NonRegularFiles, KsweepTakesAFifoUserFileAsNoUserFile)
+TEST(NonRegularFiles, KsweepTakesAFifoUserFileAsNoUserFileAndFails)
 {
     e2e::TempDir dir;
     door_layout::writeSampleDoor(dir.path());
@@ -87,7 +87,9 @@ TEST(NonRegularFiles, KsweepTakesAFifoUserFileAsNoUserFile)
     e2e::RunOptions options;
     options.fakeTime = nightTime;
     const auto result = e2e::runIn(dir.path(), e2e::ksweepPath(), options);
-    EXPECT_EQ(result.status, 0);
+    // The night runs without the owners' calls, and says it could not look.
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "KSWEEP20: cannot open user.dat: Invalid argument; no owner's last call was looked at\n");
     EXPECT_NE(result.out.find("Done..."), std::string::npos) << result.out;
     // Retro Gaming goes only by its owner's calls, which are unknown now.
     EXPECT_NE(result.out.find("Removing Chat Corner"), std::string::npos) << result.out;

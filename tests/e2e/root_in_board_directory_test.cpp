@@ -212,3 +212,19 @@ TEST(RootInBoardDirectory, ARootDirectoryOthersMayWriteIsRefusedUntouched)
     EXPECT_NE(result.out.find("Done..."), std::string::npos);
     expectOwnedBy(dir, 0, 0);
 }
+
+TEST(RootInBoardDirectory, ABoardClockThatIsNoSettingIsToldBeforeTheDirectoryIsLookedAt)
+{
+    REQUIRE_ROOT();
+    e2e::TempDir dir;
+    door_layout::writeSampleDoor(dir.path());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+    const auto before = dir.contents();
+    e2e::RunOptions options;
+    options.environment["KESTLE_CLOCK"] = "-28";
+    const auto result = e2e::runIn(dir.path(), e2e::ksweepPath(), options);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "KSWEEP20: KESTLE_CLOCK='-28' is none of -Ny (years back), -Nd (days back) or "
+                          "@YYYY-MM-DD HH:MM (a starting instant)\n");
+    EXPECT_EQ(dir.contents(), before);
+}

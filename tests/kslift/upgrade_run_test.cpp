@@ -119,6 +119,12 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
     const std::string mainNotFound = "        MAIN.DAT Not Found!";
     const std::string mustRun = "        You Must Run This Utility From The Kestle Directory!";
     const std::string oneTime = "        You Only Need To Run This Utility ONE Time!";
+    // Neither layout's size: the same screen and wait, but a failure.
+    const auto neither = [](int bytes) {
+        return "KSLIFT20: main.dat holds " + std::to_string(bytes) +
+               " bytes, neither the previous layout (8 records of 70 bytes) nor the 2.0 one (16 of 66); nothing "
+               "was converted: restore main.dat from a copy";
+    };
     const std::string diskError = "        User Records... Disk Error!";
     const Case cases[] = {
         {"user.dat missing",
@@ -161,14 +167,27 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
          [](auto &f) { f.put("main.dat", areas() + areaRecord("x", "y", 1)); },
          {oneTime, "", ""},
          {{9, 9}},
-         0,
-         {}},
+         1,
+         {neither(630)}},
         {"main.dat of 7 records",
          [](auto &f) { f.put("main.dat", areas().substr(0, 7 * 70)); },
          {oneTime, "", ""},
          {},
+         1,
+         {neither(490)}},
+        {"main.dat of 16 records and a part",
+         [](auto &f) { f.put("main.dat", convertedAreas(areas()) + "x"); },
+         {oneTime, "", ""},
+         {},
          0,
          {}},
+        {"main.dat one byte short of 16 records",
+         [](auto &f) { f.put("main.dat", convertedAreas(areas()).substr(1)); },
+         {oneTime, "", ""},
+         {},
+         1,
+         {neither(1055)}},
+        {"main.dat empty", [](auto &f) { f.put("main.dat", ""); }, {oneTime, "", ""}, {}, 1, {neither(0)}},
         {"main.dat already converted",
          [](auto &f) { f.put("main.dat", convertedAreas(areas())); },
          {oneTime, "", ""},

@@ -130,7 +130,7 @@ TEST(FailureReasons, AsTheIdentityRootTookTheReasonSaysAsWhom)
     unopened.files.failOn(Op::open, "main.dat");
     EXPECT_EQ(ksweep::runKsweepProgram(unopened.host, "/S", "1", std::nullopt, bbs), 0);
     EXPECT_EQ(unopened.console.errors,
-              std::vector<std::string>{"KSWEEP20: cannot write main.dat as bbs (the owner of /srv/bbs/kestle): "
+              std::vector<std::string>{"KSWEEP20: cannot open main.dat as bbs (the owner of /srv/bbs/kestle): "
                                        "Permission denied (every area reads offline)"});
 }
 
@@ -205,4 +205,73 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
     EXPECT_EQ(ksweep::runKsweepProgram(set.host, "", "1"), 0);
     EXPECT_EQ(set.console.errors,
               std::vector<std::string>{outside + "no area is freed by the rules; see KSWEEP20(1), DATES"});
+}
+
+TEST(FailureReasons, AMainOrUserFileThereThatWouldNotOpenFailsTheNightItStillRuns)
+{
+    const std::string areas =
+        "KSWEEP20: cannot open main.dat: Permission denied; every area read as offline and none was examined";
+    const std::string users = "KSWEEP20: cannot open user.dat: Permission denied; no owner's last call was looked at";
+    const std::string noDoor =
+        "KSWEEP20: no main.dat in /memory/door: not a door directory? (every area reads offline)";
+    struct Case {
+        const char *what;
+        std::vector<std::string> arguments;
+        std::function<void(MemoryDirectory &)> arrange;
+        int status;
+        std::vector<std::string> errors;
+        bool freed; // Idle Hall, by its messages alone
+    };
+    const auto refused = [](std::vector<const char *> names) {
+        return [names](MemoryDirectory &files) {
+            files.faultError = EACCES;
+            for (const char *name : names)
+                files.failOn(Op::open, name);
+        };
+    };
+    const Case cases[] = {
+        {"main.dat, the night", {}, refused({"main.dat"}), 1, {areas}, false},
+        {"main.dat, the dry run", {"--dry-run"}, refused({"main.dat"}), 1, {areas}, false},
+        {"main.dat, the report", {"--report"}, refused({"main.dat"}), 1, {areas}, false},
+        {"main.dat, the report in JSON", {"--report", "--json"}, refused({"main.dat"}), 1, {areas}, false},
+        {"user.dat, the night", {}, refused({"user.dat"}), 1, {users}, true},
+        {"user.dat, the report", {"--report"}, refused({"user.dat"}), 1, {users}, true},
+        {"both, the night", {}, refused({"main.dat", "user.dat"}), 1, {users, areas}, false},
+        {"a directory for main.dat",
+         {},
+         [](MemoryDirectory &files) {
+             files.remove("main.dat");
+             files.putSpecial("main.dat", MemoryDirectory::Kind::directory);
+         },
+         1,
+         {"KSWEEP20: cannot open main.dat: Is a directory; every area read as offline and none was examined"},
+         false},
+        {"main.dat missing", {}, [](MemoryDirectory &files) { files.remove("main.dat"); }, 0, {noDoor}, false},
+        {"user.dat missing", {}, [](MemoryDirectory &files) { files.remove("user.dat"); }, 0, {}, true},
+        // The screens show what they could load, and warn.
+        {"main.dat, /S",
+         {"/S"},
+         refused({"main.dat"}),
+         0,
+         {"KSWEEP20: cannot open main.dat: Permission denied (every area reads offline)"},
+         false},
+        {"user.dat, /S", {"/S"}, refused({"user.dat"}), 0, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost t;
+        writeDoor(t.files);
+        t.files.put("node.1", "");
+        c.arrange(t.files);
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.arguments, "1"), c.status);
+        EXPECT_EQ(t.console.errors, c.errors);
+        const bool night = c.arguments.empty() || c.arguments[0] != "/S";
+        const bool json = c.arguments.size() > 1; // the screen kept quiet
+        if (night && !json) {
+            EXPECT_NE(t.console.transcript.find("Done..."), std::string::npos);
+        }
+        const bool real = night && (c.arguments.empty() || c.arguments[0] != "--dry-run");
+        EXPECT_EQ(t.files.has("node.1"), !real);
+        EXPECT_EQ(t.files.get("log.txt").value_or("").find("Idle Hall") != std::string::npos, c.freed && real);
+    }
 }

@@ -178,6 +178,8 @@ void expectWholeOrUntouched(const CleanNight &night, const Files &after, bool st
 struct Outcome {
     int status;
     bool exact;
+    // Ran to "Done..." and swept the flags, whatever its status.
+    bool ranToEnd = status == 0;
 };
 
 Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k, int nth, const Files &before)
@@ -216,9 +218,11 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
         if (writtenAround())
             return {1, false}; // log.txt, a base for its notice, main.dat for the area
         if (name == "main.dat")
-            return nth == 0 ? Outcome{0, true} : Outcome{0, false}; // no guard; then every area offline
+            // No guard; then every area offline, a failure once the night is done.
+            return nth == 0 ? Outcome{0, true} : Outcome{1, false, true};
         if (name == "user.dat")
-            return nth == 0 ? Outcome{0, false} : Outcome{1, false}; // no owner checks; then lost mid-run
+            // No owner checks, a failure once the night is done; then lost mid-run.
+            return nth == 0 ? Outcome{1, false, true} : Outcome{1, false};
         if (name == "maint.dat" || name == "main2.dat")
             return {1, false}; // there, yet neither opened nor created
         return {0, false};     // a base read by a rule: taken as holding no message
@@ -257,9 +261,9 @@ TEST(NightFaultSweep, FailedAtAnyOperationEveryFileIsWholeAndTheStatusIsTheNight
         expectWholeOrUntouched(night, after, false);
 
         const bool done = t.console.transcript.find("Done...") != std::string::npos;
-        EXPECT_EQ(done, expected.status == 0);
+        EXPECT_EQ(done, expected.ranToEnd);
         for (const std::string &flag : busyFlags)
-            EXPECT_EQ(after.count(flag) != 0, expected.status != 0 || (op == Op::remove && name == flag)) << flag;
+            EXPECT_EQ(after.count(flag) != 0, !expected.ranToEnd || (op == Op::remove && name == flag)) << flag;
         if (expected.exact) {
             EXPECT_EQ(after, night.after);
         }
