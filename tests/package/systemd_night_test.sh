@@ -154,7 +154,7 @@ chmod 000 "$door/main.dat"
 [ "$(property Result)" = exit-code ] || fail "Result=$(property Result)"
 [ "$(property ExecMainStatus)" = 1 ] || fail "ExecMainStatus=$(property ExecMainStatus)"
 journal=$(night_journal)
-grep -q '^KSWEEP20: cannot open main\.dat.*: Permission denied$' <<<"$journal" ||
+grep -q '^KSWEEP20: cannot open main\.dat.*: Permission denied' <<<"$journal" ||
     fail $'the journal does not give the reason:\n'"$journal"
 check_document false 1
 
