@@ -47,6 +47,7 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
+trap 'exit 143' TERM INT HUP
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >cpack.log 2>&1) || {
     cat "$work/cpack.log"
@@ -82,6 +83,15 @@ inside sh -c 'mkdir -p /run/var-lib/upper /run/var-lib/work &&
 for unit in "$work"/units/*; do
     inside sh -c 'cat >"/etc/systemd/system/$1"' sh "${unit##*/}" <"$unit"
 done
+# A sanitized build's KSWEEP20 gets its options as the other tests give
+# them, without the leak check: LeakSanitizer stops the program's threads
+# with ptrace, which the unit's system call filter refuses.
+if [ -n "${ASAN_OPTIONS:-}${UBSAN_OPTIONS:-}" ]; then
+    printf '[Service]\nEnvironment="ASAN_OPTIONS=%s:detect_leaks=0" "UBSAN_OPTIONS=%s"\n' \
+        "${ASAN_OPTIONS:-}" "${UBSAN_OPTIONS:-}" >"$work/sanitizer.conf"
+    inside mkdir -p /etc/systemd/system/kestle-sweep@.service.d
+    inside sh -c 'cat >/etc/systemd/system/kestle-sweep@.service.d/sanitizer.conf' <"$work/sanitizer.conf"
+fi
 inside systemctl daemon-reload
 
 # A door of the board's account, without the files a night creates.
@@ -122,6 +132,10 @@ EOF
     left=$(inside ls /var/lib/kestle-sweep)
     [ "$left" = "$instance.json" ] || fail "/var/lib/kestle-sweep holds: $left"
 }
+# Starts the night and waits for its end; a night that hangs fails the test.
+start_night() {
+    timeout 120 bash "$throwaway" exec "$pid" systemctl start "$service" 2>"$work/start.err"
+}
 # The lines the service's last night gave the journal.
 night_journal() {
     inside journalctl --no-pager -o cat "_SYSTEMD_INVOCATION_ID=$(property InvocationID)"
@@ -130,7 +144,7 @@ night_journal() {
 # The night, as the timer starts it. The shifted clock is the host's local
 # time 28 years back, as no TZ is set: every area freed is logged with that
 # date, and its notice is stamped with it.
-inside systemctl start "$service" 2>"$work/start.err" || fail "the night failed: $(cat "$work/start.err")"
+start_night || fail "the night failed: $(cat "$work/start.err")"
 [ "$(property Result)" = success ] || fail "Result=$(property Result)"
 [ "$(property ExecMainStatus)" = 0 ] || fail "ExecMainStatus=$(property ExecMainStatus)"
 night=$(inside env -i date -d '-28 years' +%m/%d/%y)
@@ -150,7 +164,7 @@ check_document true 0
 
 # A main.dat the board's account cannot open fails the night.
 chmod 000 "$door/main.dat"
-! inside systemctl start "$service" 2>/dev/null || fail "the night on an unreadable main.dat succeeded"
+! start_night || fail "the night on an unreadable main.dat succeeded"
 [ "$(property Result)" = exit-code ] || fail "Result=$(property Result)"
 [ "$(property ExecMainStatus)" = 1 ] || fail "ExecMainStatus=$(property ExecMainStatus)"
 journal=$(night_journal)
@@ -160,7 +174,7 @@ check_document false 1
 
 # Mended, the next night succeeds again.
 chmod 644 "$door/main.dat"
-inside systemctl start "$service" 2>"$work/start.err" || fail "the night after the mend failed: $(cat "$work/start.err")"
+start_night || fail "the night after the mend failed: $(cat "$work/start.err")"
 check_document true 0
 
 # The removal, as dpkg does it: prerm, the files, postrm.
