@@ -8,6 +8,7 @@
 #include "ksdump/file_layout.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
+#include "platform/cp437.h"
 #include "platform/posix_read_only.h"
 
 namespace ksdump {
@@ -171,12 +172,12 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
             summary["lastStamp"] = nullptr;
             if (!empty) {
                 std::string stamp;
-                appendText(stamp, common::textAt(last.data(), fields.stamp));
+                platform::appendCp437AsUtf8(stamp, common::textAt(last.data(), fields.stamp));
                 summary["lastStamp"] = std::move(stamp);
             }
             if (placeholder) {
                 std::string quiet = "empty base, quiet since ";
-                appendText(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
+                platform::appendCp437AsUtf8(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
                 summary["placeholder"] = std::move(quiet);
             }
         }

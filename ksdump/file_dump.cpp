@@ -9,6 +9,7 @@
 #include "ksdump/file_layout.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
+#include "platform/cp437.h"
 
 namespace ksdump {
 
@@ -122,7 +123,7 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
             }
             first = record;
             std::string quiet = "empty base, quiet since ";
-            appendText(quiet, common::textAt(bytes.data(), common::messageLayout.stamp).substr(0, 6));
+            platform::appendCp437AsUtf8(quiet, common::textAt(bytes.data(), common::messageLayout.stamp).substr(0, 6));
             first["placeholder"] = std::move(quiet);
             sink.record(first);
         },
