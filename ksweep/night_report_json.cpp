@@ -88,8 +88,6 @@ const char *recoveryName(Recovery::Kind kind)
         return "undo";
     case Recovery::Kind::finished:
         return "finish";
-    case Recovery::Kind::cutShort:
-        return "discardJournal";
     case Recovery::Kind::none:
         break;
     }
@@ -212,10 +210,7 @@ void printNightReportJson(platform::Console &console, const NightOutcome &night,
         else
             json.null();
         json.key("name");
-        if (night.recovery.kind == Recovery::Kind::cutShort)
-            json.null();
-        else
-            json.doorText(night.recovery.areaName);
+        json.doorText(night.recovery.areaName);
         json.endObject();
     } else {
         json.null();

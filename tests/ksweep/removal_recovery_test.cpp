@@ -104,7 +104,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
         {"a line added to log.txt since",
          [](MemoryDirectory &m) { m.put("log.txt", *m.get("log.txt") + "someone else\r\n"); },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(log.txt has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)"},
+         "(log.txt has changed since: it is 84 bytes long, not 17 to 70); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
         {"the area's record changed since",
          [](MemoryDirectory &m) {
              std::string main = *m.get("main.dat");
@@ -112,11 +113,12 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
              m.put("main.dat", main);
          },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(main.dat has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)"},
+         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
         {"another program's file under the journal's name",
          [](MemoryDirectory &m) { m.put("ksweep.jnl", "not a journal at all"); },
-         "KSWEEP20: ksweep.jnl is not a journal of this program; nothing done, and it is kept (see KSWEEP20(1), "
-         "FILES)"},
+         "KSWEEP20: ksweep.jnl is not a journal of this program (it does not begin as one); nothing done, and it "
+         "is kept (see KSWEEP20(1), FILES)"},
     };
     for (const Case &c : cases) {
         for (const char *argument : {"", "/C"}) {
@@ -131,55 +133,6 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
             EXPECT_EQ(errorsOf(t), std::vector<std::string>{c.line}) << c.what << argument;
         }
     }
-}
-
-// Stopped while the journal itself was being written (where the file
-// system cannot make it whole): the removal never began.
-TEST(RemovalRecovery, AJournalCutShortIsRemovedAndTheNightGoesOn)
-{
-    TestHost t;
-    putDoor(t.files);
-    stopBefore(t, Op::write, "log.txt");
-    const std::string journal = *t.files.get("ksweep.jnl");
-    const Files whole = wholeNight();
-    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{8}, journal.size() / 2, journal.size() - 1}) {
-        TestHost cutShort;
-        putDoor(cutShort.files);
-        cutShort.files.put("ksweep.jnl", journal.substr(0, cut));
-        EXPECT_EQ(runKsweep(cutShort), 0) << cut;
-        EXPECT_EQ(cutShort.files.contents(), whole) << cut;
-        EXPECT_EQ(errorsOf(cutShort),
-                  std::vector<std::string>{"KSWEEP20: ksweep.jnl was cut short by a stopped run before its removal "
-                                           "began; removed"})
-            << cut;
-    }
-}
-
-TEST(RemovalRecovery, TheJournalReadsBackWholeAndEveryShorterPrefixReadsCutShort)
-{
-    ksweep::RemovalJournal journal;
-    journal.area = 3;
-    journal.areaName = "Chat Corner";
-    journal.logSizeBefore = 17;
-    journal.logLine = chatCornerLine;
-    journal.baseSizeBefore = -1;
-    journal.noticeAt = 0;
-    journal.covered = "";
-    journal.notice = std::string(1220, 'n');
-    journal.areaBefore = std::string(66, 'b');
-    journal.areaAfter = std::string(66, 'a');
-    const std::string bytes = journal.encode();
-
-    ksweep::RemovalJournal read;
-    ASSERT_EQ(ksweep::RemovalJournal::decode(bytes, read), ksweep::RemovalJournal::Reading::whole);
-    EXPECT_EQ(read.encode(), bytes);
-    for (std::size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_EQ(ksweep::RemovalJournal::decode(bytes.substr(0, n), read), ksweep::RemovalJournal::Reading::cutShort)
-            << n;
-    std::string flipped = bytes;
-    flipped[40] = static_cast<char>(flipped[40] ^ 1);
-    EXPECT_EQ(ksweep::RemovalJournal::decode(flipped, read), ksweep::RemovalJournal::Reading::foreign);
-    EXPECT_EQ(ksweep::RemovalJournal::decode(bytes + "x", read), ksweep::RemovalJournal::Reading::foreign);
 }
 
 // The runs that only look change nothing and say that a removal is pending;
