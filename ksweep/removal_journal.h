@@ -8,7 +8,7 @@
 
 namespace ksweep {
 
-// The journal of one removal under way (HACKING.md, "The removal", step 1):
+// The journal of one removal under way (HACKING.md, "The removal", step 2):
 // what the removal found and what it writes, byte for byte, so that the next
 // run can prove which bytes of the door are the removal's own.
 struct RemovalJournal {
