@@ -132,6 +132,10 @@ std::optional<std::string> senselessField(const RemovalJournal &journal)
         return "the log line is not one line ending in CR LF";
     if (journal.logSizeBefore < -1 || journal.baseSizeBefore < -1)
         return "a size before is negative";
+    // Far past any door file, and far from overflowing when a record is added.
+    constexpr std::int64_t sizeLimit = std::int64_t{1} << 48;
+    if (journal.logSizeBefore > sizeLimit || journal.baseSizeBefore > sizeLimit || journal.noticeAt > sizeLimit)
+        return "a size or place is past any door file's";
     if (journal.noticeAt < 0 || journal.noticeAt % messageSize != 0)
         return "the notice's place is not on a record boundary";
     if (journal.baseSizeBefore < 0) {

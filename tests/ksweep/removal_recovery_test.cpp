@@ -3,6 +3,7 @@
 // longer matches it; and what the runs that only look say of it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,6 +251,8 @@ TEST(RemovalRecovery, AJournalNotWholeOrWithAFieldThatMakesNoSenseIsKeptAndNothi
         {"the log line is not one line ending in CR LF", [](Journal &j) { j.logLine.insert(4, "\r\n"); }},
         {"a size before is negative", [](Journal &j) { j.logSizeBefore = -2; }},
         {"a size before is negative", [](Journal &j) { j.baseSizeBefore = -2; }},
+        {"a size or place is past any door file's",
+         [](Journal &j) { j.logSizeBefore = std::numeric_limits<std::int64_t>::max(); }},
         {"the notice's place is not on a record boundary", [](Journal &j) { j.noticeAt += 4; }},
         // The base cut to nothing: its size before claimed 0.
         {"the notice's place is not where the base's size before puts it", [](Journal &j) { j.baseSizeBefore = 0; }},
