@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -137,4 +138,38 @@ TEST(KillSweep, KilledBeforeAnyChangingCallTheNextNightLeavesWhatOneWholeNightLe
     }
     RecordProperty("killPoints", points);
     EXPECT_GT(points, 100);
+}
+
+// A journal of 2 GiB (sparse: it takes no room in /tmp) under the journal's
+// name is refused within 100 MB of address space: only the first bytes a
+// journal can have are read. It is kept, and nothing else changes.
+TEST(KillSweep, AJournalOfTwoGigabytesIsRefusedUnderAMemoryLimitAndKept)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    e2e::TempDir dir;
+    e2e::writeSampleNightDoor(dir);
+    const Files before = dir.contents();
+    constexpr std::uintmax_t size = std::uintmax_t{1} << 31;
+    {
+        std::ofstream(dir.file("ksweep.jnl"), std::ios::binary) << "KSJ1";
+        std::filesystem::resize_file(dir.file("ksweep.jnl"), size);
+    }
+    e2e::RunOptions options;
+    options.fakeTime = nightTime;
+    options.arguments = {"-c", "ulimit -v 100000 && exec '" + e2e::ksweepPath() + "'"};
+    const auto result = e2e::runIn(dir.path(), "/bin/sh", options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("KSWEEP20: ksweep.jnl is not a journal of this program (it is longer than any journal "
+                              "it writes); nothing done, and it is kept"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::filesystem::file_size(dir.file("ksweep.jnl")), size);
+    std::filesystem::remove(dir.file("ksweep.jnl"));
+    EXPECT_TRUE(dir.contents() == before);
 }
