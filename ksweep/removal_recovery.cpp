@@ -131,8 +131,9 @@ std::string where(const Recovery &recovery)
                               "; nothing done, and it is kept (see KSWEEP20(1), FILES)");
 }
 
-// The journal, read no further than a journal can be long.
-std::string readJournal(platform::Directory &files)
+} // namespace
+
+JournalReading readJournal(platform::Directory &files)
 {
     platform::Opened file = files.open(journalName, Creation::none);
     if (!file)
@@ -142,11 +143,15 @@ std::string readJournal(platform::Directory &files)
     if (read < 0)
         common::endProgram(file->failure());
     file->close();
+    JournalReading reading;
+    if (read > static_cast<std::int64_t>(journalSizeLimit)) {
+        reading.problem = "it is longer than any journal it writes";
+        return reading;
+    }
     bytes.resize(static_cast<std::size_t>(read));
-    return bytes;
+    reading.journal = RemovalJournal::decode(bytes, reading.problem);
+    return reading;
 }
-
-} // namespace
 
 RemovalState removalState(platform::Directory &files, const RemovalJournal &journal)
 {
@@ -224,13 +229,10 @@ Recovery recoverRemoval(platform::Host &host)
 
     // Termination waits: the recovery is a removal's end too.
     platform::CriticalSection critical(host.signals);
-    const std::string bytes = readJournal(files);
-    std::string problem;
-    const std::optional<RemovalJournal> journal =
-        bytes.size() > journalSizeLimit ? std::nullopt : RemovalJournal::decode(bytes, problem);
-    if (!journal)
-        endKeepingJournal(" is not a journal of this program (" +
-                          (problem.empty() ? "it is longer than any journal it writes" : problem) + ")");
+    const JournalReading reading = readJournal(files);
+    if (!reading.journal)
+        endKeepingJournal(" is not a journal of this program (" + reading.problem + ")");
+    const RemovalJournal *journal = &*reading.journal;
     Recovery recovery;
     recovery.area = journal->area;
     recovery.areaName = journal->areaName;

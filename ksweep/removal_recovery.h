@@ -34,6 +34,15 @@ struct RemovalState {
     std::optional<platform::FileFailure> unreadable;
 };
 
+// ksweep.jnl, read no further than a journal can be long: the journal, or
+// why it is not one of this program's (invariant 1). Ends the run when it
+// cannot be read.
+struct JournalReading {
+    std::optional<RemovalJournal> journal;
+    std::string problem;
+};
+JournalReading readJournal(platform::Directory &files);
+
 // The one judge of whether `journal` matches the door, used by a failing
 // removal and by the next run alike.
 RemovalState removalState(platform::Directory &files, const RemovalJournal &journal);
