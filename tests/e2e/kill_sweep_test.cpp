@@ -173,3 +173,34 @@ TEST(KillSweep, AJournalOfTwoGigabytesIsRefusedUnderAMemoryLimitAndKept)
     std::filesystem::remove(dir.file("ksweep.jnl"));
     EXPECT_TRUE(dir.contents() == before);
 }
+
+// A journal the night will not act on stops every night with status 1 until
+// the sysop sets it aside; the night after that runs as on any door.
+TEST(KillSweep, AJournalSetAsideLetsTheNextNightGoOn)
+{
+    e2e::TempDir dir;
+    e2e::writeSampleNightDoor(dir);
+    {
+        std::ofstream(dir.file("ksweep.jnl"), std::ios::binary) << "not a journal";
+    }
+    e2e::RunOptions night;
+    night.fakeTime = nightTime;
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 1);
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 1);
+
+    e2e::RunOptions aside = night;
+    aside.arguments = {"--set-journal-aside"};
+    const auto setAside = e2e::runIn(dir.path(), e2e::ksweepPath(), aside);
+    EXPECT_EQ(setAside.status, 0) << setAside.err;
+    EXPECT_NE(setAside.out.find("KSWEEP20: ksweep.jnl set aside as ks030596.jnl"), std::string::npos) << setAside.out;
+    EXPECT_EQ(dir.get("ks030596.jnl"), "not a journal");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ksweep.jnl")));
+
+    e2e::TempDir plain;
+    e2e::writeSampleNightDoor(plain);
+    ASSERT_EQ(e2e::runIn(plain.path(), e2e::ksweepPath(), night).status, 0);
+    Files expected = plain.contents();
+    expected["ks030596.jnl"] = "not a journal";
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 0);
+    EXPECT_EQ(dir.contents(), expected);
+}
