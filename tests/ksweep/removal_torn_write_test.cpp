@@ -15,6 +15,7 @@
 
 #include "common/area_names.h"
 #include "ksweep/removal_journal.h"
+#include "ksweep/removal_recovery.h"
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
@@ -36,6 +37,11 @@ void putAreaHDoor(MemoryDirectory &files)
     door.area(8, "Night Owl", "Chat Corner", 0, "010196");
     door.user("Night Owl", "010196");
     door.writeTo(files);
+    // Bytes past the owner's name that the door left unzeroed: an undo puts
+    // them back as they were.
+    std::string main = *files.get("main.dat");
+    main.replace(7 * common::AreaRecord::size + 12, 3, "JJJ");
+    files.put("main.dat", main);
     files.put("msgh.dat", message(-1, "010196"));
     files.put("privateh.dat", "own h");
 }
@@ -173,6 +179,23 @@ TEST(RemovalTornWrite, EverySectorTornStateIsUndoneAndTheNextNightFreesWhatAWhol
         EXPECT_GE(states.size(), 28u);
         for (const TornState &state : states) {
             SCOPED_TRACE(std::string(door.name) + ": " + state.what);
+            // The recovery alone: undone, the door is as it was; finished
+            // (main.dat's record whole), as the removal leaves it.
+            TestHost recovered;
+            putAll(recovered.files, state.files);
+            common::ProgramMessages messages{"KSWEEP20", {}};
+            ksweep::Recovery recovery;
+            EXPECT_EQ(common::runProgram(recovered.host, messages,
+                                         [&] { recovery = ksweep::recoverRemoval(recovered.host); }),
+                      0);
+            Files finished = written;
+            finished.erase("ksweep.jnl");
+            finished.erase(common::privateFileName(door.area));
+            EXPECT_EQ(recovered.files.contents(),
+                      recovery.kind == ksweep::Recovery::Kind::finished ? finished : before);
+            EXPECT_EQ(recovery.kind == ksweep::Recovery::Kind::finished,
+                      state.files.at("main.dat") == written.at("main.dat"));
+
             TestHost t;
             putAll(t.files, state.files);
             long operations = 0;
