@@ -29,8 +29,8 @@ using Files = std::map<std::string, std::string>;
 
 constexpr std::size_t sector = 512;
 
-// Area h: a base that is only its placeholder, no log.txt yet; main.dat's
-// record of h (bytes 462 to 527) crosses a sector.
+// Area h: a base that is only its placeholder and a stray tail past it, no
+// log.txt yet; main.dat's record of h (bytes 462 to 527) crosses a sector.
 void putAreaHDoor(MemoryDirectory &files)
 {
     Door door;
@@ -42,7 +42,7 @@ void putAreaHDoor(MemoryDirectory &files)
     std::string main = *files.get("main.dat");
     main.replace(7 * common::AreaRecord::size + 12, 3, "JJJ");
     files.put("main.dat", main);
-    files.put("msgh.dat", message(-1, "010196"));
+    files.put("msgh.dat", message(-1, "010196") + std::string(100, 'T'));
     files.put("privateh.dat", "own h");
 }
 
@@ -116,7 +116,10 @@ std::vector<TornState> tornStates(const TornDoor &door, const Files &before, con
 {
     std::string problem;
     const auto journal = ksweep::RemovalJournal::decode(stopped.at("ksweep.jnl"), problem);
-    EXPECT_TRUE(journal) << problem;
+    if (!journal) {
+        ADD_FAILURE() << "the removal's own journal is refused: " << problem;
+        return {};
+    }
     const std::size_t logAt = static_cast<std::size_t>(std::max<std::int64_t>(journal->logSizeBefore, 0));
     const std::size_t noticeAt = static_cast<std::size_t>(journal->noticeAt);
     const std::size_t recordAt = static_cast<std::size_t>(door.area - 1) * common::AreaRecord::size;
