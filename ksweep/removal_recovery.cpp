@@ -24,11 +24,9 @@ struct WrittenRange {
     std::string_view after;
 };
 
-// What one file holds of its range, and how it stands.
+// How one file stands against its range, and for `changed` what differs.
 struct FileState {
     Written written = Written::changed;
-    bool present = false;
-    std::int64_t size = 0;
     std::string mismatch;
 };
 
@@ -50,28 +48,26 @@ std::optional<platform::FileFailure> sortRange(platform::Directory &files, const
             state.mismatch = changedText(range.name, "it is missing");
         return std::nullopt;
     }
-    state.present = true;
-    state.size = file->size();
-    if (state.size < 0)
+    const std::int64_t size = file->size();
+    if (size < 0)
         return file->failure();
     const std::int64_t oldSize = std::max<std::int64_t>(range.sizeBefore, 0);
     const std::int64_t end = range.at + static_cast<std::int64_t>(range.after.size());
     const std::int64_t newSize = std::max(oldSize, end);
-    if (state.size < oldSize || state.size > newSize) {
-        state.mismatch = changedText(range.name, "it is " + std::to_string(state.size) + " bytes long, not " +
+    if (size < oldSize || size > newSize) {
+        state.mismatch = changedText(range.name, "it is " + std::to_string(size) + " bytes long, not " +
                                                      std::to_string(oldSize) + " to " + std::to_string(newSize));
         return std::nullopt;
     }
-    std::string held(static_cast<std::size_t>(std::clamp<std::int64_t>(state.size - range.at, 0, end - range.at)),
-                     '\0');
+    std::string held(static_cast<std::size_t>(std::clamp<std::int64_t>(size - range.at, 0, end - range.at)), '\0');
     if (!held.empty() && file->readAt(range.at, held.data(), held.size()) != static_cast<std::int64_t>(held.size()))
         return file->failure();
     file->close();
 
     // A byte is the removal's own when it is the byte before or after at its
     // place, or a zero past the old end (a sector not yet written).
-    bool asBefore = state.size == oldSize && range.sizeBefore >= 0;
-    bool asAfter = state.size == newSize;
+    bool asBefore = size == oldSize && range.sizeBefore >= 0;
+    bool asAfter = size == newSize;
     for (std::size_t i = 0; i < held.size(); ++i) {
         const std::int64_t place = range.at + static_cast<std::int64_t>(i);
         const bool isBefore = place < range.sizeBefore && i < range.before.size() && held[i] == range.before[i];
@@ -181,7 +177,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
         state.verdict = RemovalState::Verdict::undo;
         return state;
     }
-    // Freed in main.dat: what came before it is whole by step 4's order.
+    // Freed in main.dat: steps 3 and 4 were flushed before step 5 began.
     if (state.log != Written::wholly || state.notice != Written::wholly) {
         state.mismatch = (state.log != Written::wholly ? ranges.log.name : ranges.notice.name) +
                          " is not whole, though main.dat shows the area freed";
