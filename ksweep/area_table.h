@@ -34,8 +34,6 @@ struct AreaRow {
     // Shown by the settings screens: every area but those out of service
     // and slots never used.
     bool isListed() const { return !isOffline() && !isVacant(); }
-    // In service and held by an owner: what the ageing rules look at.
-    bool isHeld() const;
 };
 
 struct AreaTable {
@@ -60,10 +58,6 @@ inline bool AreaRow::isAbandoned() const
 inline bool AreaRow::isVacant() const
 {
     return name == common::vacantMark;
-}
-inline bool AreaRow::isHeld() const
-{
-    return isListed() && !isAbandoned() && owner != noOwner;
 }
 
 // Reads main.dat, maint.dat and main2.dat, making the last two whole when

@@ -1,5 +1,6 @@
 #include "ksweep/maintenance_run.h"
 
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -27,6 +28,29 @@ namespace ksweep {
 
 namespace colour = common::colour;
 using Creation = platform::Directory::Creation;
+
+namespace {
+
+// Whether the pass gives the area to the rules, and if not why, in the
+// order of the door's eligibility test.
+Examination examinationOf(const AreaRow &row, bool isProtected, const common::MaintSettings &settings)
+{
+    if (row.isOffline())
+        return Examination::offline;
+    if (row.isVacant())
+        return Examination::vacant;
+    if (row.isAbandoned())
+        return Examination::abandoned;
+    if (row.owner == noOwner)
+        return Examination::noOwner;
+    if (isProtected)
+        return Examination::isProtected;
+    if (settings.inactiveDays <= 0 && settings.maxDays <= 0)
+        return Examination::rulesOff;
+    return Examination::examined;
+}
+
+} // namespace
 
 MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect, Screen screen)
     : host_(host), messages_(messages), effect_(effect), screen_(screen), today_(todayCompactDate(host.clock))
@@ -68,18 +92,18 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
         warnAboutPendingRemoval(host_, messages_);
-        loadDoor();
-        showSettings(host_.console, areas_, settings_);
+        const LoadedDoor door = loadDoor();
+        showSettings(host_.console, door.areas, door.settings);
         common::endProgram(0);
     }
     // /C holds the directory only while it loads and while it saves, never
     // while it waits for the sysop's keys.
-    {
+    const LoadedDoor door = [&] {
         const common::DirectoryHold load(host_, messages_);
         recover();
-        loadDoor();
-    }
-    const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
+        return loadDoor();
+    }();
+    const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, door.areas, door.settings);
     {
         const common::DirectoryHold save(host_, messages_);
         saveSettings(host_, answered);
@@ -102,17 +126,17 @@ MaintenanceRun::Night MaintenanceRun::runNight()
         return night;
     }
     warnAboutMainDat(guard, true);
-    const Unopened unopened = loadDoor();
+    LoadedDoor door = loadDoor();
     warnAboutToday("no area is freed by the rules");
     printBanner();
-    night.areas = runAreaPass();
+    night.areas = runAreaPass(door);
     sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();
     // A night that could not look at the areas, or at their owners' calls,
     // is no success to a timer or a script, though it ran as the door's.
-    night.failure = unopenedFailure(unopened);
+    night.failure = unopenedFailure(door.unopened);
     return night;
 }
 
@@ -159,20 +183,20 @@ std::string MaintenanceRun::guardRefusal(std::int64_t bytes)
            std::to_string(common::AreaRecordV1::size) + "); nothing done: restore main.dat from a copy";
 }
 
-MaintenanceRun::Unopened MaintenanceRun::loadDoor()
+MaintenanceRun::LoadedDoor MaintenanceRun::loadDoor()
 {
-    Unopened unopened;
+    LoadedDoor door;
     if (platform::Opened users = host_.files.open("user.dat", Creation::none)) {
         const std::int64_t count = common::recordCount(*users, common::UserRecord::size);
         if (count < 0)
             common::endProgram(users->failure());
         users->close();
-        lastUserIndex_ = count - 1;
+        door.lastUserIndex = count - 1;
     } else if (users.failure.error != ENOENT) {
-        unopened.users = users.failure;
+        door.unopened.users = users.failure;
     }
-    unopened.areas = loadAreaTable(host_, messages_, today_, areas_, settings_);
-    return unopened;
+    door.unopened.areas = loadAreaTable(host_, messages_, today_, door.areas, door.settings);
+    return door;
 }
 
 std::optional<std::string> MaintenanceRun::unopenedFailure(const Unopened &unopened)
@@ -237,63 +261,53 @@ void MaintenanceRun::printBanner()
     console.setColour(colour::lightBlue);
 }
 
-bool MaintenanceRun::isEligible(int area) const
+NightReport MaintenanceRun::runAreaPass(LoadedDoor &door)
 {
-    return areas_.row(area).isHeld() && settings_.exempt.at(static_cast<std::size_t>(area - 1)) == 0;
-}
-
-NightReport MaintenanceRun::runAreaPass()
-{
+    std::array<Examination, common::areaCount> examinations;
     std::vector<OwnerName> owners;
-    for (int area = 1; area <= common::areaCount; ++area)
-        if (isEligible(area))
-            owners.push_back(areas_.row(area).owner);
+    for (int area = 1; area <= common::areaCount; ++area) {
+        const AreaRow &row = door.areas.row(area);
+        const bool isProtected = door.settings.exempt.at(static_cast<std::size_t>(area - 1)) != 0;
+        const Examination examination = examinationOf(row, isProtected, door.settings);
+        examinations.at(static_cast<std::size_t>(area - 1)) = examination;
+        if (examination == Examination::examined)
+            owners.push_back(row.owner);
+    }
     OwnerCalls ownerCalls(std::move(owners));
-    AreaRules rules(host_, today_, lastUserIndex_, ownerCalls);
+    AreaRules rules(host_, today_, door.lastUserIndex, ownerCalls);
 
     NightReport report;
     for (int area = 1; area <= common::areaCount; ++area)
-        report.at(static_cast<std::size_t>(area - 1)) = checkArea(area, rules);
+        report.at(static_cast<std::size_t>(area - 1)) =
+            checkArea(area, examinations.at(static_cast<std::size_t>(area - 1)), door, rules);
     return report;
 }
 
-AreaReport MaintenanceRun::checkArea(int area, AreaRules &rules)
+AreaReport MaintenanceRun::checkArea(int area, Examination examination, LoadedDoor &door, AreaRules &rules)
 {
-    const AreaRow &row = areas_.row(area);
+    // A copy: the removal changes the table's row.
+    const AreaRow row = door.areas.row(area);
+    const common::MaintSettings &settings = door.settings;
     AreaReport report;
     report.name = row.name.str();
     report.owner = row.owner.str();
     report.created = row.created.str();
-    const bool isProtected = settings_.exempt.at(static_cast<std::size_t>(area - 1)) != 0;
-    if (row.isOffline())
-        report.examination = Examination::offline;
-    else if (row.isVacant())
-        report.examination = Examination::vacant;
-    else if (row.isAbandoned())
-        report.examination = Examination::abandoned;
-    else if (row.owner == noOwner)
-        report.examination = Examination::noOwner;
-    else if (isProtected)
-        report.examination = Examination::isProtected;
-    else if (settings_.inactiveDays <= 0 && settings_.maxDays <= 0)
-        report.examination = Examination::rulesOff;
-    else
-        report.examination = Examination::examined;
-    if (!isEligible(area))
+    report.examination = examination;
+    if (examination != Examination::examined)
         return report;
 
-    if (settings_.inactiveDays > 0) {
-        report.inactivity = rules.inactivityRule(area, row, settings_.inactiveDays);
+    if (settings.inactiveDays > 0) {
+        report.inactivity = rules.inactivityRule(area, row, settings.inactiveDays);
         if (report.inactivity->fires) {
-            removeArea(host_, areas_, area, RemovalReason::inactivity);
+            removeArea(host_, door.areas, area, RemovalReason::inactivity);
             report.verdict = Verdict::freedForInactivity;
+            return report;
         }
     }
-    // Read again: the inactivity rule may just have freed the area.
-    if (settings_.maxDays > 0 && !row.isOffline() && !row.isAbandoned()) {
-        report.age = rules.ageRule(area, row, settings_.maxDays);
+    if (settings.maxDays > 0) {
+        report.age = rules.ageRule(area, row, settings.maxDays);
         if (report.age->fires) {
-            removeArea(host_, areas_, area, RemovalReason::maximumAge);
+            removeArea(host_, door.areas, area, RemovalReason::maximumAge);
             report.verdict = Verdict::freedAtMaximumAge;
         }
     }

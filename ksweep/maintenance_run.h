@@ -76,8 +76,15 @@ private:
         std::optional<platform::FileFailure> areas;
         std::optional<platform::FileFailure> users;
     };
+    // What the door holds, once loaded.
+    struct LoadedDoor {
+        std::int64_t lastUserIndex = -1; // user.dat's record count minus 1
+        AreaTable areas;
+        common::MaintSettings settings;
+        Unopened unopened;
+    };
     // user.dat's count, then main.dat, maint.dat and main2.dat.
-    Unopened loadDoor();
+    LoadedDoor loadDoor();
     // `unopenedIsFailure`: the run ends for a main.dat that would not open,
     // and says so then.
     void warnAboutMainDat(const Guard &guard, bool unopenedIsFailure);
@@ -88,10 +95,11 @@ private:
     void warnAboutToday(std::string_view consequence);
 
     void printBanner();
-    NightReport runAreaPass();
-    AreaReport checkArea(int area, AreaRules &rules);
-    // In use and not protected: given to the rules.
-    bool isEligible(int area) const;
+    // Frees what is due in `door`'s table, which the removals change.
+    NightReport runAreaPass(LoadedDoor &door);
+    // `examination`: how the pass met the area; only an examined one is
+    // given to the rules.
+    AreaReport checkArea(int area, Examination examination, LoadedDoor &door, AreaRules &rules);
     void sweepBusyFlags();
 
     platform::Host &host_;
@@ -99,10 +107,6 @@ private:
     const Effect effect_;
     const Screen screen_;
     const std::string today_;
-    // What the door holds, once loaded.
-    std::int64_t lastUserIndex_ = -1; // user.dat's record count minus 1
-    AreaTable areas_;
-    common::MaintSettings settings_;
 };
 
 } // namespace ksweep
