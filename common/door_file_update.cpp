@@ -52,11 +52,6 @@ bool DoorFileUpdate::openExisting()
     return open(Creation::none);
 }
 
-bool DoorFileUpdate::createNew()
-{
-    return open(Creation::exclusive);
-}
-
 bool DoorFileUpdate::fail(const platform::FileFailure &failure)
 {
     if (!failed_)
@@ -74,12 +69,7 @@ bool DoorFileUpdate::append(std::string_view text)
 {
     if (!takeSizeBefore())
         return false;
-    if (writes_ == Writes::atEnd)
-        return file_->append(text) || fail(file_->failure());
-    const std::int64_t end = file_->size();
-    if (end < 0)
-        return fail(file_->failure());
-    return write(end, text);
+    return file_->append(text) || fail(file_->failure());
 }
 
 bool DoorFileUpdate::takeSizeBefore()

@@ -15,10 +15,10 @@ namespace common {
 // The calling sequence is always:
 //
 //   DoorFileUpdate update(files, "maint.dat");
-//   if (!update.openOrCreate())      // or openExisting() / createNew()
+//   if (!update.openOrCreate())      // or openExisting()
 //       ...nothing was touched; update.failure() says why...
 //   update.file()                    // reads, if the change needs any
-//   update.writeRecord(0, bytes);    // or append(text); any number of them
+//   update.writeRecord(0, bytes);    // or append(text) (atEnd); any number
 //   if (!update.commit())            // flush to disk, close
 //       ...the change did not reach the disk; update.failure() says why...
 //
@@ -43,9 +43,8 @@ class DoorFileUpdate {
 public:
     using Writes = platform::Directory::Writes;
 
-    // `writes`: atAnyPlace for writeRecord, and append() at the size taken
-    // just before; atEnd for append() only, in append mode, so that another
-    // writer's lines are never overwritten.
+    // `writes`: atAnyPlace for writeRecord() only; atEnd for append() only,
+    // in append mode, so that another writer's lines are never overwritten.
     DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atAnyPlace);
 
     // Opens the existing file, or creates it when there is none. A create
@@ -53,15 +52,14 @@ public:
     bool openOrCreate();
     // Opens the existing file only.
     bool openExisting();
-    // Creates the file only when none of that name exists.
-    bool createNew();
 
     bool created() const { return created_; }
     platform::File &file() { return *file_; }
 
     // Writes `bytes` as record `index` (records of bytes.size()).
     bool writeRecord(std::int64_t index, std::string_view bytes);
-    // Writes `text` at the end of the file.
+    // Writes `text` at the end of a file opened atEnd; one opened atAnyPlace
+    // refuses it, as its File does.
     bool append(std::string_view text);
 
     // Flushes and closes, and for a file it created flushes the directory

@@ -44,14 +44,6 @@ bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, con
     return false;
 }
 
-std::int64_t sizeOrEnd(platform::File &file)
-{
-    const std::int64_t size = file.size();
-    if (size < 0)
-        common::endProgram(file.failure());
-    return size;
-}
-
 } // namespace
 
 common::MessageRecord areaNotice(std::string_view owner, RemovalReason reason, std::int16_t number,
@@ -123,7 +115,12 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
                       (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.") + "\r\n";
 
     plan.log.emplace(host.files, "log.txt", Writes::atEnd);
-    journal.logSizeBefore = openIfThere(host.files, *plan.log, "log.txt") ? sizeOrEnd(plan.log->file()) : -1;
+    journal.logSizeBefore = -1;
+    if (openIfThere(host.files, *plan.log, "log.txt")) {
+        journal.logSizeBefore = plan.log->file().size();
+        if (journal.logSizeBefore < 0)
+            common::endProgram(plan.log->file().failure());
+    }
 
     // The notice's place follows from the base as it is now: in place of an
     // empty base's lone placeholder, else after the last record. An
@@ -133,7 +130,9 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     journal.baseSizeBefore = -1;
     if (openIfThere(host.files, *plan.base, common::messageBaseName(area))) {
         platform::File &file = plan.base->file();
-        journal.baseSizeBefore = sizeOrEnd(file);
+        journal.baseSizeBefore = file.size();
+        if (journal.baseSizeBefore < 0)
+            common::endProgram(file.failure());
         const auto ends = common::readMessageEnds(file);
         if (!ends)
             common::endProgram(file.failure());

@@ -14,7 +14,7 @@ namespace ksweep {
 namespace {
 
 // Characters [from, from + length) of `text`, shorter or empty past its end.
-std::string_view piece(std::string_view text, std::size_t from, std::size_t length)
+std::string_view charactersAt(std::string_view text, std::size_t from, std::size_t length)
 {
     return from < text.size() ? text.substr(from, length) : std::string_view();
 }
@@ -28,11 +28,12 @@ std::pair<std::string, ActivitySource> activityDate(const common::MessageEnds &e
     const std::string_view stamp = ends.lastRecord.stamp.view();
     // The empty-base placeholder carries a CompactDate in its stamp.
     if (ends.lastMessageIndex == 0 && ends.lastRecord.number == -1)
-        return {std::string(piece(stamp, 0, 6)), ActivitySource::placeholder};
+        return {std::string(charactersAt(stamp, 0, 6)), ActivitySource::placeholder};
     if (stamp.substr(0, 4) == "none")
         return {row.created.str(), ActivitySource::createdNoDate};
     // MM/DD/YY  HH:MM gives MMDDYY.
-    return {std::string(piece(stamp, 0, 2)) + std::string(piece(stamp, 3, 2)) + std::string(piece(stamp, 6, 2)),
+    return {std::string(charactersAt(stamp, 0, 2)) + std::string(charactersAt(stamp, 3, 2)) +
+                std::string(charactersAt(stamp, 6, 2)),
             ActivitySource::lastMessage};
 }
 

@@ -33,14 +33,6 @@ void writeSettings(common::DoorFileUpdate &settingsFile, bool opened, const std:
         common::endProgram(settingsFile.failure());
 }
 
-template <typename Record> Record readOrEnd(platform::File &file, std::int64_t index)
-{
-    Record record;
-    if (!common::readRecordAs(file, index, record))
-        common::endProgram(file.failure());
-    return record;
-}
-
 std::optional<platform::FileFailure> loadAreas(platform::Host &host, AreaTable &table)
 {
     platform::Opened file = host.files.open(mainName, Creation::none);
@@ -60,7 +52,9 @@ std::optional<platform::FileFailure> loadAreas(platform::Host &host, AreaTable &
     if (count != common::areaCount)
         common::endProgram(1, std::string(programName) + ": cannot read main.dat: it no longer holds sixteen areas");
     for (int area = 1; area <= common::areaCount; ++area) {
-        const auto record = readOrEnd<common::AreaRecord>(*file, area - 1);
+        common::AreaRecord record;
+        if (!common::readRecordAs(*file, area - 1, record))
+            common::endProgram(file->failure());
         AreaRow &row = table.row(area);
         row.owner = record.owner;
         row.name.assign(record.name.view());
@@ -123,7 +117,8 @@ void loadSettings(platform::Host &host, common::ProgramMessages &messages, commo
     // freed on a guess.
     warnIfShort(messages, settingsName, found.size, common::MaintSettings::size,
                 "what is missing reads as 0, which switches its rule off and protects nothing");
-    settings = readOrEnd<common::MaintSettings>(*found.file, 0);
+    if (!common::readRecordAs(*found.file, 0, settings))
+        common::endProgram(found.file->failure());
     found.file->close();
 }
 
@@ -142,8 +137,12 @@ void loadDates(platform::Host &host, common::ProgramMessages &messages, std::str
     // count accepts: such an area is never freed by its age.
     warnIfShort(messages, datesName, found.size, common::areaCount * common::AreaDateRecord::size,
                 "the areas past its end have no creation date (\"Invalid Dates!!\")");
-    for (int area = 1; area <= common::areaCount; ++area)
-        table.row(area).created = readOrEnd<common::AreaDateRecord>(*found.file, area - 1).created;
+    for (int area = 1; area <= common::areaCount; ++area) {
+        common::AreaDateRecord record;
+        if (!common::readRecordAs(*found.file, area - 1, record))
+            common::endProgram(found.file->failure());
+        table.row(area).created = record.created;
+    }
     found.file->close();
 }
 

@@ -52,7 +52,9 @@ std::int16_t askLimit(platform::Console &console, platform::Keyboard &keyboard, 
 bool askProtection(platform::Keyboard &keyboard)
 {
     for (;;) {
-        const int key = readKeyOrEnd(keyboard);
+        const int key = keyboard.readKey();
+        if (key == platform::Keyboard::endOfInput)
+            endAtEndOfInput();
         const char answer = key == enterKey ? 'N' : platform::upperAscii(static_cast<char>(key));
         if (key >= 0 && key <= 255 && (answer == 'Y' || answer == 'N'))
             return answer == 'Y';

@@ -17,15 +17,16 @@ struct DatePieces {
     std::int16_t year = 0;
 };
 
-std::string_view piece(std::string_view text, std::size_t from)
+// The two characters at `from` of `text`, fewer or none past its end.
+std::string_view digitPairAt(std::string_view text, std::size_t from)
 {
     return from < text.size() ? text.substr(from, 2) : std::string_view();
 }
 
 DatePieces readDate(std::string_view text)
 {
-    return {common::textToInteger(piece(text, 0)), common::textToInteger(piece(text, 2)),
-            common::textToInteger(piece(text, 4))};
+    return {common::textToInteger(digitPairAt(text, 0)), common::textToInteger(digitPairAt(text, 2)),
+            common::textToInteger(digitPairAt(text, 4))};
 }
 
 bool yearCounts(std::int16_t year)

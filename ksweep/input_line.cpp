@@ -18,13 +18,10 @@ bool ignoredKey(int key)
 
 } // namespace
 
-int readKeyOrEnd(platform::Keyboard &keyboard)
+void endAtEndOfInput()
 {
-    const int key = keyboard.readKey();
-    // The answers given so far are dropped, so maint.dat keeps what it held.
-    if (key == platform::Keyboard::endOfInput)
-        common::endProgram(1, std::string(programName) + ": input ended; settings not saved");
-    return key;
+    // Nothing is saved, so maint.dat keeps what it held.
+    common::endProgram(1, std::string(programName) + ": input ended; settings not saved");
 }
 
 std::string inputLine(platform::Console &console, platform::Keyboard &keyboard, std::int16_t maxLength)
@@ -36,7 +33,9 @@ std::string inputLine(platform::Console &console, platform::Keyboard &keyboard, 
     const std::size_t limit = static_cast<std::size_t>(std::clamp<int>(maxLength, 0, longestAnswer));
     std::string answer;
     for (;;) {
-        const int key = readKeyOrEnd(keyboard);
+        const int key = keyboard.readKey();
+        if (key == platform::Keyboard::endOfInput)
+            endAtEndOfInput();
         if (key < 0 || key > 255 || ignoredKey(key))
             continue;
         if (key == enterKey) {

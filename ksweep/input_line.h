@@ -8,9 +8,9 @@
 
 namespace ksweep {
 
-// The next key; ends the program with status 1 when input has ended, since
-// no dialogue can finish without keys.
-int readKeyOrEnd(platform::Keyboard &keyboard);
+// Ends the program with status 1 for input that ended before the dialogue
+// did, dropping the answers given so far.
+[[noreturn]] void endAtEndOfInput();
 
 // A short answer typed at the keyboard, with echo and backspace, of at most
 // `maxLength` characters; Enter ends it.

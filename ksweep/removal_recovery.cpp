@@ -117,7 +117,8 @@ std::int64_t mainSizeOf(platform::Directory &files, std::optional<platform::File
     return size;
 }
 
-std::string where(const Recovery &recovery)
+// The area as the sysop knows it, e.g. "Chat Corner (area a)".
+std::string nameAndLetter(const Recovery &recovery)
 {
     return recovery.areaName + " (area " + common::areaLetter(recovery.area) + ")";
 }
@@ -239,7 +240,7 @@ Recovery recoverRemoval(platform::Host &host)
         common::endProgram(*state.unreadable);
     switch (state.verdict) {
     case RemovalState::Verdict::keep:
-        endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(where(recovery)) +
+        endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
                           ", does not match the door (" + state.mismatch + ")");
     case RemovalState::Verdict::finish:
         files.remove(common::privateFileName(journal->area));
@@ -270,7 +271,7 @@ void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &mess
 
 std::string recoveryText(const Recovery &recovery, bool done)
 {
-    const std::string left = "the removal of " + where(recovery) + " that a stopped run left unfinished";
+    const std::string left = "the removal of " + nameAndLetter(recovery) + " that a stopped run left unfinished";
     switch (recovery.kind) {
     case Recovery::Kind::undone:
         return done ? "undid " + left + "; the area is freed anew if it is still due"

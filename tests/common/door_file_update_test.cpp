@@ -82,13 +82,15 @@ TEST(DoorFileUpdate, RollBackAfterAFailedReadLeavesAnExistingFileAndRemovesANewO
     EXPECT_FALSE(files.has("made.dat"));
 }
 
-TEST(DoorFileUpdate, CreateNewNeverTakesAnExistingFileAndOpenExistingNeverCreates)
+// The update creates only through an exclusive create, which never takes
+// an existing file.
+TEST(DoorFileUpdate, NoCreateTakesAnExistingFileAndOpenExistingNeverCreates)
 {
     MemoryDirectory files;
     files.put("there.dat", "x");
-    DoorFileUpdate there(files, "there.dat");
-    EXPECT_FALSE(there.createNew());
-    EXPECT_EQ(there.failure().error, EEXIST);
+    const platform::Opened there = files.open("there.dat", platform::Directory::Creation::exclusive);
+    EXPECT_FALSE(there);
+    EXPECT_EQ(there.failure.error, EEXIST);
     DoorFileUpdate missing(files, "missing.dat");
     EXPECT_FALSE(missing.openExisting());
     EXPECT_EQ(missing.failure().error, ENOENT);
@@ -100,14 +102,14 @@ TEST(DoorFileUpdate, AppendWritesAtTheEndAndAFailedSizeIsAFailure)
 {
     MemoryDirectory files;
     files.put("log.txt", "one\r\n");
-    DoorFileUpdate log(files, "log.txt");
+    DoorFileUpdate log(files, "log.txt", DoorFileUpdate::Writes::atEnd);
     ASSERT_TRUE(log.openOrCreate());
     EXPECT_TRUE(log.append("two\r\n"));
     EXPECT_TRUE(log.commit());
     EXPECT_EQ(files.get("log.txt"), "one\r\ntwo\r\n");
 
     files.failOn(Op::size, "new.txt");
-    DoorFileUpdate fresh(files, "new.txt");
+    DoorFileUpdate fresh(files, "new.txt", DoorFileUpdate::Writes::atEnd);
     ASSERT_TRUE(fresh.openOrCreate());
     EXPECT_FALSE(fresh.append("line\r\n"));
     EXPECT_FALSE(fresh.commit());
@@ -186,14 +188,16 @@ TEST(DoorFileUpdate, AppendsOfTwoWritersBothLandWhole)
 }
 
 // The open finds no file, then another run creates it before this one's
-// create: that file is opened and written, in either mode; a failure then
-// puts it back as the other run left it instead of removing it.
+// create: that file is opened and written, in either mode (an appended
+// line, or a record after theirs); a failure then puts it back as the other
+// run left it instead of removing it.
 TEST(DoorFileUpdate, ACreateThatLosesTheRaceTakesTheOtherRunsFile)
 {
     for (auto writes : {DoorFileUpdate::Writes::atAnyPlace, DoorFileUpdate::Writes::atEnd}) {
+        const bool appending = writes == DoorFileUpdate::Writes::atEnd;
+        const std::string mine = appending ? "mine\r\n" : "mine  \r\n";
         for (bool failing : {false, true}) {
-            SCOPED_TRACE(std::string(writes == DoorFileUpdate::Writes::atEnd ? "appending" : "records") +
-                         (failing ? ", write fails" : ""));
+            SCOPED_TRACE(std::string(appending ? "appending" : "records") + (failing ? ", write fails" : ""));
             MemoryDirectory files;
             files.beforeOperation = [&](Op op, const std::string &name) {
                 if (op == Op::create && !files.has(name))
@@ -204,9 +208,9 @@ TEST(DoorFileUpdate, ACreateThatLosesTheRaceTakesTheOtherRunsFile)
             DoorFileUpdate update(files, "shared.txt", writes);
             ASSERT_TRUE(update.openOrCreate());
             EXPECT_FALSE(update.created());
-            EXPECT_EQ(update.append("mine\r\n"), !failing);
+            EXPECT_EQ(appending ? update.append(mine) : update.writeRecord(1, mine), !failing);
             EXPECT_EQ(update.commit(), !failing);
-            EXPECT_EQ(files.get("shared.txt"), failing ? "theirs\r\n" : "theirs\r\nmine\r\n");
+            EXPECT_EQ(files.get("shared.txt"), failing ? "theirs\r\n" : "theirs\r\n" + mine);
         }
     }
 }
