@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/support/text_count.h"
 #include "tools/layout/door_layout.h"
 
 namespace {
 
-std::size_t occurrences(const std::string &text, const std::string &part)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
+using test_support::countOf;
 
 // What the test holds, as another run would: flock on the directory.
 class HeldDirectory {
@@ -84,8 +79,8 @@ TEST(OneRunAtATime, TwoNightsStartedTogetherFreeEachAreaOnce)
         // One night freed the areas, the other found nothing left to free.
         const std::string out = *scratch.get("out1") + *scratch.get("out2");
         for (const char *area : {"Chat Corner", "Retro Gaming", "Night Sky"})
-            EXPECT_EQ(occurrences(out, std::string("Removing ") + area + "..."), 1u) << pair << area;
-        EXPECT_EQ(occurrences(out, "Done..."), 2u) << pair;
+            EXPECT_EQ(countOf(out, std::string("Removing ") + area + "..."), 1) << pair << area;
+        EXPECT_EQ(countOf(out, "Done..."), 2) << pair;
         // Byte for byte what one night leaves: each notice once, whole log lines.
         EXPECT_EQ(door.contents(), expected) << pair;
     }

@@ -12,8 +12,6 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::TestHost;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,12 +21,21 @@
 #include "ksweep/owner_calls.h"
 #include "tests/doubles/test_host.h"
 #include "tests/support/golden_notice.h"
+#include "tests/support/text_count.h"
+#include "tests/support/whole_run.h"
 
 namespace night_door {
 
 using common::AreaRecord;
 using common::MessageRecord;
 using common::UserRecord;
+using test_support::countOf;
+using test_support::Files;
+using test_support::putFiles;
+using test_support::WholeRun;
+using testing_doubles::MemoryDirectory;
+using testing_doubles::Op;
+using testing_doubles::TestHost;
 
 // The night's date in the doubles' clock: 5 March 1996, 14:07.
 inline const std::string today = "030596";
@@ -111,6 +121,52 @@ inline int runKsweep(testing_doubles::TestHost &t, std::string_view argument = "
     common::ProgramMessages messages{"KSWEEP20", {}};
     ksweep::MaintenanceRun run(t.host, messages);
     return common::runProgram(t.host, messages, [&] { run.runMaintenance(argument); });
+}
+
+// A night run to its end on the door `put` lays out.
+inline WholeRun wholeNight(const test_support::PutDoor &put)
+{
+    return test_support::wholeRun(put, [](TestHost &t) { return runKsweep(t); });
+}
+
+// The night stopped before each of its operations in turn and run again,
+// as test_support::sweepStops does.
+inline void sweepNightStops(const test_support::PutDoor &put, const WholeRun &whole,
+                            const std::function<void(const Files &)> &stopped = nullptr)
+{
+    test_support::sweepStops(
+        put, [](TestHost &t) { return runKsweep(t); }, whole, stopped);
+}
+
+// Runs the night until just before its first `op` on `name`, as a kill
+// would stop it there, leaving the removal's journal behind.
+inline void stopNightBefore(TestHost &t, Op op, const std::string &name)
+{
+    t.files.beforeOperation = [op, name](Op now, const std::string &on) {
+        if (now == op && on == name)
+            throw testing_doubles::Stopped{};
+    };
+    EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
+    t.files.beforeOperation = nullptr;
+    ASSERT_TRUE(t.files.has("ksweep.jnl"));
+}
+
+// What log.txt holds before the night in most doors of the tests.
+inline const std::string earlierLog = "an earlier line\r\n";
+
+// Chat Corner (area 1) is due; Lively (area 2) is kept.
+inline void putChatCornerDoor(MemoryDirectory &files)
+{
+    Door door;
+    door.area(1, "Night Owl", "Chat Corner", 41, "020196");
+    door.area(2, "Busy Bee", "Lively", 5, "020196");
+    door.user("Night Owl", "030496");
+    door.user("Busy Bee", today);
+    door.writeTo(files);
+    files.put("msga.dat", message(41, "01/20/96  22:15"));
+    files.put("msgb.dat", message(5, "03/04/96  10:00"));
+    files.put("privatea.dat", "own a");
+    files.put("log.txt", earlierLog);
 }
 
 // The door loaded as the night loads it, for calling one step of the night

@@ -16,17 +16,12 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-using Operation = std::pair<Op, std::string>;
+using test_support::Operation;
 
 constexpr std::size_t areaSize = common::AreaRecord::size;
-const std::string earlierLog = "an earlier line\r\n";
 const std::vector<std::string> busyFlags = {"node.1", "a.bsy", "main.bsy"};
 
 // Areas 1, 3, 5 and 7 are idle past 100 days (by their last message, the
@@ -92,22 +87,15 @@ std::string valueOr(const Files &files, const std::string &name, const std::stri
     return it == files.end() ? missing : it->second;
 }
 
-struct CleanNight {
-    Files before;
-    Files after;
-    std::vector<Operation> operations;
+// The night run to its end, and the areas it frees.
+struct CleanNight : WholeRun {
     std::vector<int> freed;
 };
 
 CleanNight cleanNight()
 {
-    CleanNight night;
-    TestHost t;
-    putSweepDoor(t.files);
-    night.before = t.files.contents();
-    t.files.beforeOperation = [&](Op op, const std::string &name) { night.operations.emplace_back(op, name); };
-    EXPECT_EQ(runKsweep(t), 0);
-    night.after = t.files.contents();
+    CleanNight night{wholeNight(putSweepDoor), {}};
+    EXPECT_EQ(night.status, 0);
     for (int area = 1; area <= common::areaCount; ++area)
         if (recordOf(night.before.at("main.dat"), area) != recordOf(night.after.at("main.dat"), area))
             night.freed.push_back(area);
@@ -320,21 +308,7 @@ TEST(NightFaultSweep, TornAtAnyWriteEveryFileIsWholeAndTheNightEndsWithOne)
 TEST(NightFaultSweep, StoppedAtAnyOperationEveryFileIsWhole)
 {
     const CleanNight night = cleanNight();
-    for (bool powerLost : {false, true}) {
-        for (std::size_t k = 1; k <= night.operations.size(); ++k) {
-            SCOPED_TRACE("stopped at operation " + std::to_string(k) + " (on " + night.operations[k - 1].second + ")" +
-                         (powerLost ? ", unflushed data lost" : ""));
-            TestHost t;
-            putSweepDoor(t.files);
-            t.files.stopBeforeOperation(static_cast<long>(k));
-            EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
-            if (powerLost)
-                t.files.loseUnflushed();
-            expectWholeOrUntouched(night, t.files.contents(), true);
-            // The next night finishes or undoes what was left, and leaves
-            // what one night that ran to its end leaves.
-            EXPECT_EQ(runKsweep(t), 0);
-            EXPECT_EQ(t.files.contents(), night.after);
-        }
-    }
+    // The next night finishes or undoes what was left, and leaves what one
+    // night that ran to its end leaves.
+    sweepNightStops(putSweepDoor, night, [&](const Files &stopped) { expectWholeOrUntouched(night, stopped, true); });
 }

@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <string>
 
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
-
-using Files = std::map<std::string, std::string>;
 
 // Areas freed by each rule: 1 by its last message, 2 by its owner's last
 // call, 3 with an empty base's placeholder, 4 without a base, 5 by its age;
@@ -106,30 +100,6 @@ const KillDoor doors[] = {
     {"first night", putFirstNightDoor, 2},
 };
 
-struct WholeNight {
-    Files after;
-    long operations = 0;
-};
-
-WholeNight wholeNight(const KillDoor &door)
-{
-    TestHost t;
-    door.put(t.files);
-    WholeNight night;
-    t.files.beforeOperation = [&](Op, const std::string &) { ++night.operations; };
-    EXPECT_EQ(runKsweep(t), 0) << door.name;
-    night.after = t.files.contents();
-    return night;
-}
-
-int countOf(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // A settings file is missing or whole: never empty, never cut short.
 void expectSettingsFilesWholeOrMissing(const Files &stopped, const Files &after)
 {
@@ -147,27 +117,15 @@ void expectSettingsFilesWholeOrMissing(const Files &stopped, const Files &after)
 TEST(NightKillSweep, StoppedAtAnyOperationTheNextNightLeavesWhatOneWholeNightLeaves)
 {
     for (const KillDoor &door : doors) {
-        const WholeNight night = wholeNight(door);
+        SCOPED_TRACE(door.name);
+        const WholeRun night = wholeNight(door.put);
+        EXPECT_EQ(night.status, 0) << door.name;
         ASSERT_EQ(
             countOf(night.after.at(door.name == std::string("DOS names") ? "LOG.TXT" : "log.txt"), "  removed on "),
             door.freed)
             << door.name;
-        for (bool powerLost : {false, true}) {
-            for (long k = 1; k <= night.operations; ++k) {
-                SCOPED_TRACE(std::string(door.name) + ": stopped before operation " + std::to_string(k) + " of " +
-                             std::to_string(night.operations) + (powerLost ? ", unflushed data lost" : ""));
-                TestHost t;
-                door.put(t.files);
-                t.files.stopBeforeOperation(k);
-                EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
-                if (powerLost)
-                    t.files.loseUnflushed();
-                expectSettingsFilesWholeOrMissing(t.files.contents(), night.after);
-
-                EXPECT_EQ(runKsweep(t), 0);
-                EXPECT_EQ(t.files.contents(), night.after);
-            }
-        }
+        sweepNightStops(door.put, night,
+                        [&](const Files &stopped) { expectSettingsFilesWholeOrMissing(stopped, night.after); });
     }
 }
 
@@ -175,8 +133,11 @@ TEST(NightKillSweep, StoppedAtAnyOperationTheNextNightLeavesWhatOneWholeNightLea
 TEST(NightKillSweep, CoversEveryOperationOfTheThreeDoors)
 {
     long points = 0;
-    for (const KillDoor &door : doors)
-        points += wholeNight(door).operations;
+    for (const KillDoor &door : doors) {
+        const WholeRun night = wholeNight(door.put);
+        EXPECT_EQ(night.status, 0) << door.name;
+        points += static_cast<long>(night.operations.size());
+    }
     RecordProperty("stopPoints", static_cast<int>(points));
     EXPECT_GT(points, 300);
 }

@@ -7,8 +7,6 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 namespace colour = common::colour;
 
 namespace {

@@ -15,9 +15,6 @@
 using namespace night_door;
 using ksweep::OwnerCall;
 using ksweep::OwnerName;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
 

@@ -11,41 +11,14 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
-
-using Files = std::map<std::string, std::string>;
-
-const std::string earlierLog = "an earlier line\r\n";
-
-void putDoor(MemoryDirectory &files)
-{
-    Door door;
-    door.area(1, "Night Owl", "Chat Corner", 41, "020196");
-    door.area(2, "Busy Bee", "Lively", 5, "020196");
-    door.user("Night Owl", "030496");
-    door.user("Busy Bee", today);
-    door.writeTo(files);
-    files.put("msga.dat", message(41, "01/20/96  22:15"));
-    files.put("msgb.dat", message(5, "03/04/96  10:00"));
-    files.put("privatea.dat", "own a");
-    files.put("log.txt", earlierLog);
-}
 
 // A door whose night was stopped after its log line, its journal left.
 void putStoppedDoor(TestHost &t)
 {
-    putDoor(t.files);
-    t.files.beforeOperation = [](Op op, const std::string &name) {
-        if (op == Op::write && name == "msga.dat")
-            throw testing_doubles::Stopped{};
-    };
-    EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
-    t.files.beforeOperation = nullptr;
-    ASSERT_TRUE(t.files.has("ksweep.jnl"));
+    putChatCornerDoor(t.files);
+    stopNightBefore(t, Op::write, "msga.dat");
 }
 
 int setAside(TestHost &t, std::vector<std::string> arguments = {"--set-journal-aside"})
@@ -80,8 +53,7 @@ TEST(RemovalJournalSetAside, AJournalThatNoLongerMatchesIsShownRenamedAndTheNext
 
     // The night then frees the area as it would have, after the board's line.
     TestHost night;
-    for (const auto &[name, bytes] : t.files.contents())
-        night.files.put(name, bytes);
+    putFiles(night.files, t.files.contents());
     EXPECT_EQ(runKsweep(night), 0);
     EXPECT_EQ(night.files.get("ks030596.jnl"), expected.at("ks030596.jnl"));
     EXPECT_FALSE(night.files.has("privatea.dat"));
@@ -90,7 +62,7 @@ TEST(RemovalJournalSetAside, AJournalThatNoLongerMatchesIsShownRenamedAndTheNext
 TEST(RemovalJournalSetAside, AFileThatIsNoJournalOfThisProgramIsSetAsideUnderTheNextFreeName)
 {
     TestHost t;
-    putDoor(t.files);
+    putChatCornerDoor(t.files);
     t.files.put("ks030596.jnl", "set aside before");
     t.files.put("ksweep.jnl", "not a journal at all");
     EXPECT_EQ(setAside(t), 0);
@@ -130,7 +102,7 @@ TEST(RemovalJournalSetAside, AJournalThatStillMatchesOrNoneOrAnotherOptionChange
         if (c.stopped)
             putStoppedDoor(t);
         else
-            putDoor(t.files);
+            putChatCornerDoor(t.files);
         const Files before = t.files.contents();
         EXPECT_EQ(setAside(t, c.arguments), c.status);
         EXPECT_EQ(t.files.contents(), before);

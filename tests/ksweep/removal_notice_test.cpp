@@ -9,8 +9,6 @@
 
 using namespace night_door;
 using ksweep::RemovalReason;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
 
@@ -234,7 +232,6 @@ TEST(RemoveArea, AMissingOrStuckPrivateFileIsNoFailure)
 // journal is left, and no later area is examined.
 TEST(RemoveArea, FailuresEndTheNightAndTakeBackWhatTheRemovalWrote)
 {
-    const std::string earlierLog = "an earlier line\r\n";
     const std::optional<std::string> none;
 
     const struct {
@@ -296,7 +293,6 @@ TEST(RemoveArea, FailuresEndTheNightAndTakeBackWhatTheRemovalWrote)
 // the night ends with status 1.
 TEST(RemoveArea, ATornLineOrNoticeLeavesTheExistingFileAsItWas)
 {
-    const std::string earlierLog = "an earlier line\r\n";
     const std::string placeholder = message(-1, "010196  00:00");
     const std::string strayTail(100, 't');
 

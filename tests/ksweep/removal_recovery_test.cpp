@@ -13,52 +13,10 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-const std::string earlierLog = "an earlier line\r\n";
 const std::string chatCornerLine = "Chat Corner  removed on 03/05/96 due to inactivity.\r\n";
-
-// Chat Corner (area 1) is due; Lively (area 2) is kept.
-void putDoor(MemoryDirectory &files)
-{
-    Door door;
-    door.area(1, "Night Owl", "Chat Corner", 41, "020196");
-    door.area(2, "Busy Bee", "Lively", 5, "020196");
-    door.user("Night Owl", "030496");
-    door.user("Busy Bee", today);
-    door.writeTo(files);
-    files.put("msga.dat", message(41, "01/20/96  22:15"));
-    files.put("msgb.dat", message(5, "03/04/96  10:00"));
-    files.put("privatea.dat", "own a");
-    files.put("log.txt", earlierLog);
-}
-
-Files wholeNight()
-{
-    TestHost t;
-    putDoor(t.files);
-    EXPECT_EQ(runKsweep(t), 0);
-    return t.files.contents();
-}
-
-// Runs the night until just before `op` on `name` (its first), leaving the
-// removal's journal behind.
-void stopBefore(TestHost &t, Op op, const std::string &name)
-{
-    t.files.beforeOperation = [&, op, name](Op now, const std::string &on) {
-        if (now == op && on == name)
-            throw testing_doubles::Stopped{};
-    };
-    EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
-    t.files.beforeOperation = nullptr;
-    ASSERT_TRUE(t.files.has("ksweep.jnl"));
-}
 
 std::vector<std::string> errorsOf(TestHost &t)
 {
@@ -94,7 +52,9 @@ const std::string keptEnd = "); nothing done, and it is kept (see KSWEEP20(1), F
 
 TEST(RemovalRecovery, AStoppedRemovalIsUndoneOrFinishedAndSaidSo)
 {
-    const Files whole = wholeNight();
+    const WholeRun night = wholeNight(putChatCornerDoor);
+    EXPECT_EQ(night.status, 0);
+    const Files &whole = night.after;
     struct Case {
         const char *what;
         Op op;
@@ -111,8 +71,8 @@ TEST(RemovalRecovery, AStoppedRemovalIsUndoneOrFinishedAndSaidSo)
     };
     for (const Case &c : cases) {
         TestHost t;
-        putDoor(t.files);
-        stopBefore(t, c.op, c.name);
+        putChatCornerDoor(t.files);
+        stopNightBefore(t, c.op, c.name);
         EXPECT_EQ(runKsweep(t), 0) << c.what;
         EXPECT_EQ(t.files.contents(), whole) << c.what;
         EXPECT_EQ(errorsOf(t), std::vector<std::string>{c.warning}) << c.what;
@@ -163,8 +123,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
     for (const Case &c : cases) {
         for (const char *argument : {"", "/C"}) {
             TestHost t;
-            putDoor(t.files);
-            stopBefore(t, Op::write, "main.dat");
+            putChatCornerDoor(t.files);
+            stopNightBefore(t, Op::write, "main.dat");
             c.change(t.files);
             const Files before = t.files.contents();
             t.keyboard.type("30\n0\n");
@@ -180,8 +140,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
 TEST(RemovalRecovery, ShowAndTheDryRunSayARemovalIsPending)
 {
     TestHost show;
-    putDoor(show.files);
-    stopBefore(show, Op::write, "msga.dat");
+    putChatCornerDoor(show.files);
+    stopNightBefore(show, Op::write, "msga.dat");
     Files before = show.files.contents();
     EXPECT_EQ(runKsweep(show, "/S"), 0);
     EXPECT_EQ(show.files.contents(), before);
@@ -190,8 +150,8 @@ TEST(RemovalRecovery, ShowAndTheDryRunSayARemovalIsPending)
                                                        "undoes it"});
 
     TestHost dry;
-    putDoor(dry.files);
-    stopBefore(dry, Op::write, "msga.dat");
+    putChatCornerDoor(dry.files);
+    stopNightBefore(dry, Op::write, "msga.dat");
     before = dry.files.contents();
     EXPECT_EQ(ksweep::runKsweepProgram(dry.host, "--dry-run", "1"), 0);
     EXPECT_EQ(dry.files.contents(), before);
@@ -212,8 +172,8 @@ TEST(RemovalRecovery, ShowAndTheDryRunSayARemovalIsPending)
 TEST(RemovalRecovery, ConfigureRecoversBeforeItLoads)
 {
     TestHost t;
-    putDoor(t.files);
-    stopBefore(t, Op::remove, "privatea.dat"); // freed in main.dat already
+    putChatCornerDoor(t.files);
+    stopNightBefore(t, Op::remove, "privatea.dat"); // freed in main.dat already
     const std::string freedMain = *t.files.get("main.dat");
     t.keyboard.type("45\n0\nyn");
     EXPECT_EQ(runKsweep(t, "/C"), 0);
@@ -231,8 +191,8 @@ TEST(RemovalRecovery, ConfigureRecoversBeforeItLoads)
 TEST(RemovalRecovery, AJournalNotWholeOrWithAFieldThatMakesNoSenseIsKeptAndNothingIsDone)
 {
     TestHost stopped;
-    putDoor(stopped.files);
-    stopBefore(stopped, Op::write, "msga.dat");
+    putChatCornerDoor(stopped.files);
+    stopNightBefore(stopped, Op::write, "msga.dat");
     const std::string real = *stopped.files.get("ksweep.jnl");
     const ksweep::RemovalJournal journal = journalOf(stopped);
 
@@ -290,8 +250,8 @@ TEST(RemovalRecovery, AJournalNotWholeOrWithAFieldThatMakesNoSenseIsKeptAndNothi
         for (const char *argument : {"", "/C"}) {
             SCOPED_TRACE(c.what + " " + argument);
             TestHost t;
-            putDoor(t.files);
-            stopBefore(t, Op::write, "msga.dat");
+            putChatCornerDoor(t.files);
+            stopNightBefore(t, Op::write, "msga.dat");
             t.files.put("ksweep.jnl", c.bytes);
             const Files before = t.files.contents();
             t.keyboard.type("30\n0\n");
@@ -307,18 +267,20 @@ TEST(RemovalRecovery, AJournalNotWholeOrWithAFieldThatMakesNoSenseIsKeptAndNothi
 // are taken back and the night then leaves what a whole night leaves.
 TEST(RemovalRecovery, AJournalFlippedAnywhereIsRefusedOrTakesBackOnlyTheRemovalsOwnBytes)
 {
-    const Files whole = wholeNight();
+    const WholeRun night = wholeNight(putChatCornerDoor);
+    EXPECT_EQ(night.status, 0);
+    const Files &whole = night.after;
     for (const auto &[op, name] : {std::pair{Op::write, "msga.dat"}, std::pair{Op::remove, "privatea.dat"}}) {
         TestHost stopped;
-        putDoor(stopped.files);
-        stopBefore(stopped, op, name);
+        putChatCornerDoor(stopped.files);
+        stopNightBefore(stopped, op, name);
         const std::string real = *stopped.files.get("ksweep.jnl");
         int refused = 0;
         for (std::size_t at = 4; at + 8 < real.size(); ++at) {
             SCOPED_TRACE(std::string(name) + ": byte " + std::to_string(at) + " flipped");
             TestHost t;
-            putDoor(t.files);
-            stopBefore(t, op, name);
+            putChatCornerDoor(t.files);
+            stopNightBefore(t, op, name);
             std::string forged = real;
             forged[at] = static_cast<char>(forged[at] ^ (1 << (at % 8)));
             t.files.put("ksweep.jnl", withChecksum(forged));
@@ -342,7 +304,7 @@ TEST(RemovalRecovery, AJournalFlippedAnywhereIsRefusedOrTakesBackOnlyTheRemovals
 TEST(RemovalRecovery, AFailingRemovalTakesBackNothingOnceTheBoardWroteAfterIt)
 {
     TestHost t;
-    putDoor(t.files);
+    putChatCornerDoor(t.files);
     t.files.beforeOperation = [&](Op op, const std::string &name) {
         if (op == Op::write && name == "msga.dat")
             t.files.put("log.txt", *t.files.get("log.txt") + "the board's line\r\n");
@@ -366,7 +328,7 @@ TEST(RemovalRecovery, AFailingRemovalTakesBackNothingOnceTheBoardWroteAfterIt)
 TEST(RemovalRecovery, ACarriageReturnOrLineFeedInANameIsLoggedAsABlank)
 {
     auto put = [](MemoryDirectory &files) {
-        putDoor(files);
+        putChatCornerDoor(files);
         Door door;
         door.area(1, "Night Owl", "Chat\r\nCorner\n", 41, "020196");
         door.area(2, "Busy Bee", "Lively", 5, "020196");
@@ -381,7 +343,7 @@ TEST(RemovalRecovery, ACarriageReturnOrLineFeedInANameIsLoggedAsABlank)
 
     TestHost stopped;
     put(stopped.files);
-    stopBefore(stopped, Op::write, "msga.dat");
+    stopNightBefore(stopped, Op::write, "msga.dat");
     EXPECT_EQ(runKsweep(stopped), 0);
     EXPECT_EQ(stopped.files.contents(), whole.files.contents());
 }

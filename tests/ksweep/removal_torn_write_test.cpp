@@ -19,13 +19,8 @@
 #include "tests/ksweep/night_door.h"
 
 using namespace night_door;
-using testing_doubles::MemoryDirectory;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
-
-using Files = std::map<std::string, std::string>;
 
 constexpr std::size_t sector = 512;
 
@@ -152,30 +147,19 @@ std::vector<TornState> tornStates(const TornDoor &door, const Files &before, con
     return states;
 }
 
-void putAll(MemoryDirectory &directory, const Files &files)
-{
-    for (const auto &[name, bytes] : files)
-        directory.put(name, bytes);
-}
-
 } // namespace
 
 TEST(RemovalTornWrite, EverySectorTornStateIsUndoneAndTheNextNightFreesWhatAWholeNightFrees)
 {
     for (const TornDoor &door : doors) {
-        TestHost whole;
-        door.put(whole.files);
-        const Files before = whole.files.contents();
-        ASSERT_EQ(runKsweep(whole), 0);
-        const Files after = whole.files.contents();
+        const WholeRun whole = wholeNight(door.put);
+        ASSERT_EQ(whole.status, 0);
+        const Files &before = whole.before;
+        const Files &after = whole.after;
 
         TestHost stopped;
         door.put(stopped.files);
-        stopped.files.beforeOperation = [&](Op op, const std::string &name) {
-            if (op == Op::remove && name == common::privateFileName(door.area))
-                throw testing_doubles::Stopped{};
-        };
-        EXPECT_THROW(runKsweep(stopped), testing_doubles::Stopped);
+        stopNightBefore(stopped, Op::remove, common::privateFileName(door.area));
         const Files written = stopped.files.contents();
 
         const std::vector<TornState> states = tornStates(door, before, written);
@@ -185,7 +169,7 @@ TEST(RemovalTornWrite, EverySectorTornStateIsUndoneAndTheNextNightFreesWhatAWhol
             // The recovery alone: undone, the door is as it was; finished
             // (main.dat's record whole), as the removal leaves it.
             TestHost recovered;
-            putAll(recovered.files, state.files);
+            putFiles(recovered.files, state.files);
             common::ProgramMessages messages{"KSWEEP20", {}};
             ksweep::Recovery recovery;
             EXPECT_EQ(common::runProgram(recovered.host, messages,
@@ -199,28 +183,14 @@ TEST(RemovalTornWrite, EverySectorTornStateIsUndoneAndTheNextNightFreesWhatAWhol
             EXPECT_EQ(recovery.kind == ksweep::Recovery::Kind::finished,
                       state.files.at("main.dat") == written.at("main.dat"));
 
-            TestHost t;
-            putAll(t.files, state.files);
-            long operations = 0;
-            t.files.beforeOperation = [&](Op, const std::string &) { ++operations; };
-            EXPECT_EQ(runKsweep(t), 0);
-            EXPECT_EQ(t.files.contents(), after);
+            const auto putState = [&](MemoryDirectory &files) { putFiles(files, state.files); };
+            const WholeRun recovering = wholeNight(putState);
+            EXPECT_EQ(recovering.status, 0);
+            EXPECT_EQ(recovering.after, after);
 
             // The recovering night itself stopped at each of its operations,
             // a power loss or not, then run again.
-            for (long k = 1; k <= operations; ++k)
-                for (bool powerLost : {false, true}) {
-                    SCOPED_TRACE("then stopped before operation " + std::to_string(k) +
-                                 (powerLost ? ", unflushed data lost" : ""));
-                    TestHost again;
-                    putAll(again.files, state.files);
-                    again.files.stopBeforeOperation(k);
-                    EXPECT_THROW(runKsweep(again), testing_doubles::Stopped);
-                    if (powerLost)
-                        again.files.loseUnflushed();
-                    EXPECT_EQ(runKsweep(again), 0);
-                    EXPECT_EQ(again.files.contents(), after);
-                }
+            sweepNightStops(putState, recovering);
         }
     }
 }

@@ -8,8 +8,6 @@
 
 using namespace night_door;
 using ksweep::countDays;
-using testing_doubles::Op;
-using testing_doubles::TestHost;
 
 namespace {
 
@@ -34,14 +32,6 @@ Door ownedDoor(const std::string &createdOn = today)
 bool freed(const TestHost &t)
 {
     return freedInMainDat(t.files, 2);
-}
-
-int countOf(const std::string &text, const std::string &what)
-{
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 } // namespace
