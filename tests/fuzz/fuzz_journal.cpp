@@ -85,20 +85,6 @@ const Stopped &stoppedDoor(unsigned which)
     return made[which] = Stopped{t.files.contents()};
 }
 
-std::string withChecksum(std::string bytes)
-{
-    if (bytes.size() < 8)
-        return bytes;
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    for (std::size_t i = 0; i < 8; ++i)
-        bytes[bytes.size() - 8 + i] = static_cast<char>((hash >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 // One range of the removal by `journal`, as the recovery must treat it.
 struct Range {
     std::int64_t sizeBefore;
@@ -173,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t offset = (data[at] | (data[at + 1] << 8)) % journalBytes.size();
             journalBytes[offset] = static_cast<char>(journalBytes[offset] ^ data[at + 2]);
         }
-        journalBytes = withChecksum(journalBytes);
+        journalBytes = night_door::withChecksum(journalBytes);
     }
 
     TestHost t;

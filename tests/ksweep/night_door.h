@@ -169,6 +169,22 @@ inline void putChatCornerDoor(MemoryDirectory &files)
     files.put("log.txt", earlierLog);
 }
 
+// `bytes` with the journal's checksum recomputed as anyone can: FNV-1a of
+// all but its last eight bytes, which it replaces.
+inline std::string withChecksum(std::string bytes)
+{
+    if (bytes.size() < 8)
+        return bytes;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 1099511628211ull;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[bytes.size() - 8 + i] = static_cast<char>((hash >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
 // The door loaded as the night loads it, for calling one step of the night
 // on it with the table and the settings passed as the night passes them.
 struct LoadedRun {

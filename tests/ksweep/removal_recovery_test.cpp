@@ -23,20 +23,6 @@ std::vector<std::string> errorsOf(TestHost &t)
     return t.console.errors;
 }
 
-// The journal's checksum, recomputed as anyone can: FNV-1a of all but its
-// last eight bytes.
-std::string withChecksum(std::string bytes)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    for (std::size_t i = 0; i < 8; ++i)
-        bytes[bytes.size() - 8 + i] = static_cast<char>((hash >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
 ksweep::RemovalJournal journalOf(const TestHost &t)
 {
     std::string problem;
