@@ -159,14 +159,9 @@ void DoorFileUpdate::rollBack()
 
 void DoorFileUpdate::putBack(platform::File &file)
 {
-    // The old end first: what a torn append or a record past the end left
-    // goes. Then the bytes that writes inside the old file covered, latest
-    // first, so that the oldest, the file's own, are the ones that stay.
-    // (An append of another writer that came in after the failed one would
-    // go too; one run at a time per directory rules that out.) Nothing more
-    // can be done when one of these fails: the run ends with status 1 all
-    // the same. A file opened in append mode takes no write at a place; its
-    // writes all lie past the old end.
+    // Cut back to the old end, then the covered bytes written back latest
+    // first, so that the file's own are the ones that stay; a failure here
+    // changes nothing, as the run ends with status 1 all the same.
     (void)file.truncate(sizeBefore_);
     for (auto it = covered_.rbegin(); it != covered_.rend(); ++it)
         (void)file.writeAt(it->offset, it->bytes);

@@ -21,9 +21,8 @@ constexpr const char *settingsName = "maint.dat";
 
 using Creation = platform::Directory::Creation;
 
-// Writes `bytes` as record 0 of the existing maint.dat in place, which
-// `settingsFile` has open (false: it could not be opened). What the file
-// held stays until that one write, and is put back when it fails.
+// Writes `bytes` as record 0 of the maint.dat that `settingsFile` has open
+// (`opened` false: it could not be opened), putting it back on a failure.
 void writeSettings(common::DoorFileUpdate &settingsFile, bool opened, const std::string &bytes)
 {
     if (!opened)
@@ -43,9 +42,8 @@ std::optional<platform::FileFailure> loadAreas(platform::Host &host, AreaTable &
             return std::nullopt;
         return file.failure;
     }
-    // The version guard has counted main.dat through an open of its own; a
-    // file that slipped past it (its open failed then, works now) is never
-    // taken for sixteen areas, or a removal would write into the old layout.
+    // Counted again: a file that slipped past the version guard (its open
+    // failed then) must never be taken for sixteen areas.
     const std::int64_t count = common::recordCount(*file, common::AreaRecord::size);
     if (count < 0)
         common::endProgram(file->failure());

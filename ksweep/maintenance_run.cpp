@@ -232,9 +232,8 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure
                        " (every area reads offline)");
 }
 
-// Day counting knows only 1994 to 1999: on any other date every count is
-// invalid and the rules free nothing, night after night, and a creation
-// date written today can never be counted.
+// Day counting knows only 1994 to 1999, so on any other date no count is
+// valid and the sysop is told what that means for the run.
 void MaintenanceRun::warnAboutToday(std::string_view consequence)
 {
     const int year = host_.clock.now().year;
