@@ -14,7 +14,6 @@
 #include "platform/posix_door_open.h"
 #include "platform/posix_file.h"
 #include "platform/posix_night_access.h"
-#include "platform/posix_write_all.h"
 
 namespace platform {
 
@@ -66,7 +65,10 @@ bool statusToKeep(const std::string &path, struct stat &status)
 
 } // namespace
 
-PosixDirectory::PosixDirectory(std::string folder) : folder_(std::move(folder)) {}
+PosixDirectory::PosixDirectory(std::string folder, std::shared_ptr<const PosixCalls> calls)
+    : folder_(std::move(folder)), calls_(std::move(calls))
+{
+}
 
 std::string PosixDirectory::pathOf(const std::string &name) const
 {
@@ -108,18 +110,18 @@ Opened PosixDirectory::openFound(std::string_view name, const std::string &found
     const int fd = openDoorFile(folder_, found, flags);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
-    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
 }
 
 Opened PosixDirectory::createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const
 {
     // Exclusive and not following: whatever took the name in the meantime,
     // a link above all, makes it fail rather than be written through.
-    const int fd = ::open(pathOf(spelled).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
+    const int fd = calls_->open(pathOf(spelled).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
     if (fd < 0)
         return {nullptr, {"create", std::string(name), errno}};
     giveToDirectoryOwner(fd);
-    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
 }
 
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
@@ -148,7 +150,7 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     const std::string stale = pathOf(*found);
     if (!replaceableTemporary(stale))
         return {nullptr, {"open", std::string(name), errno}};
-    if (::unlink(stale.c_str()) != 0 && errno != ENOENT)
+    if (calls_->unlink(stale.c_str()) != 0 && errno != ENOENT)
         return {nullptr, {"create", std::string(name), errno}};
     return createFresh(name, *found, flags, writes);
 }
@@ -161,7 +163,7 @@ bool PosixDirectory::exists(std::string_view name)
 bool PosixDirectory::remove(std::string_view name)
 {
     const auto found = resolve(name);
-    return found && ::unlink(pathOf(*found).c_str()) == 0;
+    return found && calls_->unlink(pathOf(*found).c_str()) == 0;
 }
 
 std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::string_view to)
@@ -194,7 +196,7 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
         (void)!::fchmod(fd, old.st_mode & 07777);
     }
     ::close(fd);
-    if (::rename(sourcePath.c_str(), targetPath.c_str()) != 0)
+    if (calls_->rename(sourcePath.c_str(), targetPath.c_str()) != 0)
         return FileFailure{"rename", std::string(from), errno};
     if (!syncDirectory())
         return FileFailure{"rename", std::string(from), errno};
@@ -204,9 +206,12 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
 bool PosixDirectory::fill(int fd, std::string_view bytes) const
 {
     giveToDirectoryOwner(fd);
-    if (!writeAllTo(fd, bytes))
+    if (!writeAllBy(*calls_, fd, bytes)) {
+        if (errno == 0)
+            errno = ENOSPC;
         return false;
-    while (::fsync(fd) != 0)
+    }
+    while (calls_->fsync(fd) != 0)
         if (errno != EINTR)
             return false;
     return true;
@@ -217,15 +222,15 @@ bool PosixDirectory::linkAnonymous(int fd, const std::string &target) const
     // linkat with AT_EMPTY_PATH needs a capability; the descriptor's name
     // under /proc does not (open(2), O_TMPFILE).
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pathOf(target).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return calls_->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pathOf(target).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool PosixDirectory::linkNamed(const std::string &temporary, const std::string &target) const
 {
     const std::string from = pathOf(temporary);
     const std::string to = pathOf(target);
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        (void)::unlink(from.c_str());
+    if (calls_->link(from.c_str(), to.c_str()) == 0) {
+        (void)calls_->unlink(from.c_str());
         return true;
     }
     // A file system without hard links (a DOS one): only this run creates
@@ -233,17 +238,15 @@ bool PosixDirectory::linkNamed(const std::string &temporary, const std::string &
     // replace a file is as good.
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
         return false;
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (calls_->renameNoReplace(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-#endif
     if (resolve(target)) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return calls_->rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::optional<FileFailure> PosixDirectory::nameFlushed(const std::string &name) const
@@ -261,7 +264,7 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
     const std::string target = lowered(name);
 
     // A file without a name until it is whole.
-    if (const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
+    if (const int fd = calls_->open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
         if (!fill(fd, bytes)) {
             const int error = errno;
             ::close(fd);
@@ -282,8 +285,8 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
     // name, which only the run that holds the directory uses; one left
     // there is that of a run that was stopped, and goes.
     const std::string temporary(wholeTemporaryName);
-    (void)::unlink(pathOf(temporary).c_str());
-    const int fd = ::open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
+    (void)calls_->unlink(pathOf(temporary).c_str());
+    const int fd = calls_->open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
     if (fd < 0)
         return FileFailure{"create", asked, errno};
     const bool filled = fill(fd, bytes);
@@ -293,7 +296,7 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
         return nameFlushed(asked);
     if (filled)
         error = errno;
-    (void)::unlink(pathOf(temporary).c_str());
+    (void)calls_->unlink(pathOf(temporary).c_str());
     return FileFailure{filled ? "create" : "write", asked, error};
 }
 
@@ -310,7 +313,7 @@ bool PosixDirectory::syncDirectory() const
     if (fd < 0)
         return false;
     int result;
-    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    while ((result = calls_->fsync(fd)) != 0 && errno == EINTR) {
     }
     // Some file systems cannot flush a directory at all; the rename is then
     // as durable as they make it.
@@ -418,7 +421,7 @@ void PosixDirectory::removeEach(const std::vector<std::string> &names)
         auto chosen = std::find(found.begin(), found.end(), wanted);
         if (chosen == found.end())
             chosen = found.begin();
-        if (::unlink(pathOf(*chosen).c_str()) == 0)
+        if (calls_->unlink(pathOf(*chosen).c_str()) == 0)
             found.erase(chosen);
     }
 }

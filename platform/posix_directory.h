@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/posix_calls.h"
 
 namespace platform {
 
@@ -12,8 +14,9 @@ namespace platform {
 // case, and what they create gets the lower-case name.
 class PosixDirectory : public Directory, public ChangeProbe {
 public:
-    // `folder` is the directory the names are relative to.
-    explicit PosixDirectory(std::string folder = ".");
+    // `folder` is the directory the names are relative to; `calls` the
+    // system calls that change it.
+    explicit PosixDirectory(std::string folder = ".", std::shared_ptr<const PosixCalls> calls = realPosixCalls());
 
     Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
@@ -52,6 +55,7 @@ private:
     std::optional<FileFailure> nameFlushed(const std::string &name) const;
 
     std::string folder_;
+    std::shared_ptr<const PosixCalls> calls_;
 };
 
 } // namespace platform

@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_write_all.h"
-
 namespace platform {
 
-PosixFile::PosixFile(int fd, std::string name, bool appending) : File(std::move(name)), fd_(fd), appending_(appending)
+PosixFile::PosixFile(int fd, std::string name, bool appending, std::shared_ptr<const PosixCalls> calls)
+    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending)
 {
 }
 
@@ -60,7 +59,8 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -81,8 +81,7 @@ bool PosixFile::append(std::string_view bytes)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
     // Each write(2) under O_APPEND lands wholly at the end of the moment; only
     // a short write (a full disk) leaves the rest for the next round.
-    errno = 0;
-    if (!writeAllTo(fd_, bytes))
+    if (!writeAllBy(*calls_, fd_, bytes))
         return failed("write", errno != 0 ? errno : ENOSPC);
     return true;
 }
@@ -92,7 +91,7 @@ bool PosixFile::truncate(std::int64_t size)
     written_ = true;
     if (fd_ < 0 || size < 0)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
-    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    while (calls_->ftruncate(fd_, static_cast<off_t>(size)) != 0)
         if (errno != EINTR)
             return failed("write", errno);
     return true;
@@ -136,7 +135,7 @@ bool PosixFile::sync()
 {
     if (fd_ < 0)
         return failed("write", EBADF);
-    while (::fsync(fd_) != 0)
+    while (calls_->fsync(fd_) != 0)
         if (errno != EINTR)
             return failed("write", errno);
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/posix_calls.h"
 
 namespace platform {
 
@@ -11,7 +13,9 @@ class PosixFile : public File {
 public:
     // `name`: as the program named the file, for the reason of a failure.
     // `appending`: opened with O_APPEND; it takes append(), not writeAt().
-    PosixFile(int fd, std::string name, bool appending = false);
+    // `calls`: the system calls its changes are made by.
+    PosixFile(int fd, std::string name, bool appending = false,
+              std::shared_ptr<const PosixCalls> calls = realPosixCalls());
     ~PosixFile() override;
 
     std::int64_t size() override;
@@ -25,6 +29,7 @@ public:
     bool close() override;
 
 private:
+    std::shared_ptr<const PosixCalls> calls_;
     int fd_;
     bool appending_;
     bool written_ = false;

@@ -12,14 +12,27 @@
 
 #include "common/record_io.h"
 #include "platform/posix_directory.h"
+#include "tests/doubles/fallback_calls.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct RealFolder {
+// The real directory on a file system that has every call it tries first
+// (`lacking` -1), or on one of the file systems that lack some of them.
+template <int lacking> struct RealFolder {
+    static std::string name()
+    {
+        return lacking < 0 ? "Posix" : testing_doubles::fallbackFileSystems().at(lacking).name;
+    }
+    static std::shared_ptr<const platform::PosixCalls> calls()
+    {
+        return lacking < 0 ? platform::realPosixCalls()
+                           : testing_doubles::callsLacking(testing_doubles::fallbackFileSystems().at(lacking));
+    }
+
     test_support::TempFolder folder;
-    platform::PosixDirectory directory{folder.path()};
+    platform::PosixDirectory directory{folder.path(), calls()};
 
     void put(const std::string &name, const std::string &bytes) { folder.put(name, bytes); }
     std::optional<std::string> get(const std::string &name) { return folder.get(name); }
@@ -44,6 +57,7 @@ struct RealFolder {
 };
 
 struct MemoryFolder {
+    static std::string name() { return "Memory"; }
     testing_doubles::MemoryDirectory directory;
 
     void put(const std::string &name, const std::string &bytes) { directory.put(name, bytes); }
@@ -90,10 +104,11 @@ protected:
 
 class FolderNames {
 public:
-    template <typename T> static std::string GetName(int) { return std::is_same_v<T, RealFolder> ? "Posix" : "Memory"; }
+    template <typename T> static std::string GetName(int) { return T::name(); }
 };
 
-using Folders = ::testing::Types<RealFolder, MemoryFolder>;
+using Folders =
+    ::testing::Types<RealFolder<-1>, RealFolder<0>, RealFolder<1>, RealFolder<2>, RealFolder<3>, MemoryFolder>;
 TYPED_TEST_SUITE(DirectoryContract, Folders, FolderNames);
 
 using Names = std::vector<std::string>;
