@@ -4,11 +4,11 @@
 
 namespace common {
 
-DirectoryHold::DirectoryHold(platform::Host &host, std::string_view program) : host_(host)
+DirectoryHold::DirectoryHold(platform::Host &host, ProgramMessages &messages) : host_(host)
 {
     using Attempt = platform::DirectoryLock::Attempt;
     platform::DirectoryLock &lock = host.lock;
-    const std::string name(program);
+    const std::string &name = messages.program;
     Attempt attempt = lock.tryTake();
     if (attempt == Attempt::held) {
         host.console.writeError(name + ": another run holds " + lock.where() + "; waiting up to 60 seconds");
@@ -21,8 +21,8 @@ DirectoryHold::DirectoryHold(platform::Host &host, std::string_view program) : h
             endProgram(1, name + ": another run still holds " + lock.where() + " after 60 seconds; nothing done");
     }
     if (attempt == Attempt::failed) {
-        host.console.writeError(name + ": cannot lock " + lock.where() + " (" + lock.reason() +
-                                "); going on without guarding against a second run");
+        messages.warn(name + ": cannot lock " + lock.where() + " (" + lock.reason() +
+                      "); going on without guarding against a second run");
         return;
     }
     taken_ = true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/program_end.h"
 #include "platform/host.h"
 
 namespace common {
@@ -12,10 +13,10 @@ namespace common {
 // standard error and waits for it up to 60 seconds; then ends the program
 // with status 1, having touched no file. A directory that cannot be locked
 // at all (a file system without locks) is worked on as before, with a
-// warning.
+// warning among the run's `messages`, which a monitor's report counts.
 class DirectoryHold {
 public:
-    DirectoryHold(platform::Host &host, std::string_view program);
+    DirectoryHold(platform::Host &host, ProgramMessages &messages);
     ~DirectoryHold();
     DirectoryHold(const DirectoryHold &) = delete;
     DirectoryHold &operator=(const DirectoryHold &) = delete;

@@ -70,12 +70,14 @@ int runProgram(platform::Host &host, ProgramMessages &messages, const std::funct
     } catch (const ProgramEnd &e) {
         end = e;
     }
-    host.console.finish();
-    for (const std::string &warning : messages.warnings)
-        host.console.writeError(warning);
     if (end.failure)
         end.errorLine = failureLine(messages.program, *end.failure, messages.identity) +
                         (end.advice.empty() ? std::string() : "; " + end.advice);
+    if (messages.atEnd)
+        messages.atEnd({end.status, end.errorLine, messages.warnings});
+    host.console.finish();
+    for (const std::string &warning : messages.warnings)
+        host.console.writeError(warning);
     if (!end.errorLine.empty())
         host.console.writeError(end.errorLine);
     return end.status;

@@ -33,6 +33,13 @@ struct ProgramEnd {
 // "...: No space left on device; main.dat is not converted: run ...".
 [[noreturn]] void endProgram(const platform::FileFailure &failure, std::string advice);
 
+// How a run ended, as its standard error tells it.
+struct ProgramEnding {
+    int status = 0;
+    std::string reason; // the reason line, empty for none
+    const std::vector<std::string> &warnings;
+};
+
 // What a program has to tell the sysop beside its screen.
 struct ProgramMessages {
     std::string program; // "KSWEEP20"
@@ -41,6 +48,9 @@ struct ProgramMessages {
     std::vector<std::string> warnings;
     // Whose identity the run took from root, which every failure names.
     std::optional<platform::TakenIdentity> identity = std::nullopt;
+    // Told how the run ended, once, before the console is finished: for a
+    // report that has to be written however the run ends (--json).
+    std::function<void(const ProgramEnding &)> atEnd = nullptr;
 
     // Adds `line` unless it is already there.
     void warn(std::string line);

@@ -8,6 +8,7 @@
 #include "ksdump/file_layout.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
+#include "platform/cp437.h"
 #include "platform/posix_read_only.h"
 
 namespace ksdump {
@@ -20,22 +21,54 @@ void noteProblem(Json &door, const Json &dump)
         door["problems"].push_back({{"file", dump["file"]}, {"problem", dump["problem"]}});
 }
 
-// A small file read whole; missing is no problem, only a note the caller
-// may add. Null when missing or unreadable.
+// main.dat, main2.dat or maint.dat as the night reads it: no more than
+// the sixteen records it needs (eight of a previous main.dat), however
+// large the file. Missing is no problem, only a note the caller may add.
 struct SmallFile {
     bool missing = false;
     Json dump;
     bool shown() const { return dump.contains("layout"); }
 };
 
+// A main.dat of another count than its layout's is damaged and not read
+// at all: the night refuses it. The sentence that says so, or nothing.
+std::optional<std::string> wrongCount(platform::File &file, const FileKind &kind)
+{
+    if (kind.kind != Kind::areas)
+        return std::nullopt;
+    const std::int64_t bytes = file.size();
+    const auto layout = bytes < 0 ? std::nullopt : layoutOf(file, bytes, kind, std::nullopt);
+    if (!layout)
+        return std::nullopt; // dumpFile says why
+    const std::size_t size = layout == Layout::current ? common::areaLayout.size : common::previousAreaLayout.size;
+    const auto count = countNote(kind, *layout, bytes / static_cast<std::int64_t>(size));
+    if (!count)
+        return std::nullopt;
+    Problems problems;
+    if (auto cut = cutNote(bytes, size))
+        problems.add(std::move(*cut));
+    problems.add(*count);
+    return problems.json().get<std::string>();
+}
+
 SmallFile readSmall(Json &door, const std::string &folder, const std::string &name, std::optional<Layout> layout)
 {
     KeptDump kept;
     SmallFile file;
-    file.missing = !dumpNamed(folder, name, layout, kept);
+    const FileKind kind = *kindOf(name);
+    auto opened = platform::openReadOnly(folder, name);
+    if (!opened.file) {
+        file.missing = opened.error == "not found";
+        if (file.missing)
+            return file;
+        kept.unreadable(name, opened.error);
+    } else if (const auto wrong = wrongCount(*opened.file, kind)) {
+        kept.unreadable(opened.foundName, *wrong);
+    } else {
+        dumpFile(*opened.file, opened.foundName, kind, layout, kept, expectedRecords(kind, Layout::current));
+    }
     file.dump = std::move(kept.dump);
-    if (!file.missing)
-        noteProblem(door, file.dump);
+    noteProblem(door, file.dump);
     if (file.shown())
         door["layouts"][file.dump["file"].get<std::string>()] = file.dump["layout"];
     return file;
@@ -131,21 +164,20 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
             if (count > 1)
                 if (auto what = messages.damage(last))
                     problems.damagedRecord(count - 1, *what);
-            if (file->bytes % size != 0)
-                problems.add("cut: the file ends " + plural(file->bytes % size, "byte", "bytes") + " into record " +
-                             std::to_string(count) + " of " + std::to_string(size) + " bytes");
+            if (auto cut = cutNote(file->bytes, messages.recordSize()))
+                problems.add(std::move(*cut));
             const bool placeholder = count == 1 && common::int16At(first.data(), fields.number) == -1;
             const bool empty = count == 0 || placeholder;
             summary = {{"file", name}, {"layout", layoutName(file->layout)}, {"records", count}, {"emptyBase", empty}};
             summary["lastStamp"] = nullptr;
             if (!empty) {
                 std::string stamp;
-                appendText(stamp, common::textAt(last.data(), fields.stamp));
+                platform::appendCp437AsUtf8(stamp, common::textAt(last.data(), fields.stamp));
                 summary["lastStamp"] = std::move(stamp);
             }
             if (placeholder) {
                 std::string quiet = "empty base, quiet since ";
-                appendText(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
+                platform::appendCp437AsUtf8(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
                 summary["placeholder"] = std::move(quiet);
             }
         }

@@ -16,8 +16,10 @@ bool dumpNamed(const std::string &folder, const std::string &name, std::optional
 std::optional<Layout> doorLayoutIn(const std::string &folder);
 
 // The whole door in `folder` at a glance, read as the night reads it:
-// main.dat, main2.dat and maint.dat whole; each message base's size, first
-// and last record; one pass over user.dat. Every area with its owner,
+// the sixteen records of main.dat (eight of a previous one; a main.dat of
+// another count is named damaged and read no further) and of main2.dat,
+// maint.dat's record; each message base's size, first and last record;
+// one pass over user.dat. Every area with its owner,
 // counter, creation date, protection and message base; the settings; the
 // user count; the layout of each file; notes on files the programs would
 // create or convert; and "problems", one entry for each damaged or

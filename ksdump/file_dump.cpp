@@ -9,6 +9,7 @@
 #include "ksdump/file_layout.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
+#include "platform/cp437.h"
 
 namespace ksdump {
 
@@ -68,7 +69,7 @@ std::optional<std::int16_t> firstNumber(platform::File &file, std::int64_t bytes
 } // namespace
 
 void dumpFile(platform::File &file, const std::string &name, const FileKind &kind, std::optional<Layout> doorLayout,
-              DumpSink &sink)
+              DumpSink &sink, std::int64_t upTo)
 {
     const std::int64_t bytes = file.size();
     if (bytes < 0) {
@@ -110,30 +111,43 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
     sink.begin(header, records.listName(), whole);
     Problems problems;
     Json first;
-    forEachRecord(file, bytes, records.recordSize(), problems, [&](std::int64_t r, std::string_view bytes) {
-        if (auto what = records.damage(bytes))
-            problems.damagedRecord(r, *what);
-        const Json &record = records.decode(r, bytes);
-        if (!placeholder) {
-            sink.record(record);
-            return;
-        }
-        first = record;
-        std::string quiet = "empty base, quiet since ";
-        appendText(quiet, common::textAt(bytes.data(), common::messageLayout.stamp).substr(0, 6));
-        first["placeholder"] = std::move(quiet);
-        sink.record(first);
-    });
-    if (kind.kind == Kind::areas || kind.kind == Kind::areaDates) {
-        const int expected =
-            kind.kind == Kind::areas && *layout == Layout::previous ? common::previousAreaCount : common::areaCount;
-        if (whole != expected)
-            problems.add("holds " +
-                         plural(whole, kind.kind == Kind::areas ? "area" : "date",
-                                kind.kind == Kind::areas ? "areas" : "dates") +
-                         ", " + std::to_string(expected) + " expected");
-    }
+    forEachRecord(
+        file, bytes, records.recordSize(), problems,
+        [&](std::int64_t r, std::string_view bytes) {
+            if (auto what = records.damage(bytes))
+                problems.damagedRecord(r, *what);
+            const Json &record = records.decode(r, bytes);
+            if (!placeholder) {
+                sink.record(record);
+                return;
+            }
+            first = record;
+            std::string quiet = "empty base, quiet since ";
+            platform::appendCp437AsUtf8(quiet, common::textAt(bytes.data(), common::messageLayout.stamp).substr(0, 6));
+            first["placeholder"] = std::move(quiet);
+            sink.record(first);
+        },
+        upTo);
+    if (auto count = countNote(kind, *layout, whole))
+        problems.add(std::move(*count));
     sink.end(problems.json());
+}
+
+std::int64_t expectedRecords(const FileKind &kind, Layout layout)
+{
+    return kind.kind == Kind::areas && layout == Layout::previous ? common::previousAreaCount : common::areaCount;
+}
+
+std::optional<std::string> countNote(const FileKind &kind, Layout layout, std::int64_t whole)
+{
+    if (kind.kind != Kind::areas && kind.kind != Kind::areaDates)
+        return std::nullopt;
+    const std::int64_t expected = expectedRecords(kind, layout);
+    if (whole == expected)
+        return std::nullopt;
+    const bool areas = kind.kind == Kind::areas;
+    return "holds " + plural(whole, areas ? "area" : "date", areas ? "areas" : "dates") + ", " +
+           std::to_string(expected) + " expected";
 }
 
 void KeptDump::unreadable(const std::string &name, const std::string &problem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -30,10 +31,17 @@ public:
     virtual void end(const Json &problem) = 0;
 };
 
-// Reads `file` record by record into `sink`. `doorLayout` is the layout
-// of the door's main.dat, for a file whose own size and bytes cannot tell.
+// Reads `file` record by record into `sink`, no more than its first
+// `upTo` records (what is wrong with it still said of the whole file).
+// `doorLayout` is the layout of the door's main.dat, for a file whose own
+// size and bytes cannot tell.
 void dumpFile(platform::File &file, const std::string &name, const FileKind &kind, std::optional<Layout> doorLayout,
-              DumpSink &sink);
+              DumpSink &sink, std::int64_t upTo = std::numeric_limits<std::int64_t>::max());
+
+// How many records main.dat (in `layout`) and main2.dat hold: one an area.
+std::int64_t expectedRecords(const FileKind &kind, Layout layout);
+// "holds 7 areas, 8 expected" for main.dat or main2.dat of another count.
+std::optional<std::string> countNote(const FileKind &kind, Layout layout, std::int64_t whole);
 
 // A dump kept whole, for the small files the door at a glance reads:
 // the header's members, the list (or "settings") and "problem".

@@ -13,6 +13,7 @@
 #include "ksdump/output.h"
 #include "ksdump/text_view.h"
 #include "platform/posix_identity.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void dumpPath(const std::string &path, NotedProblems &notes)
 void reportProblems(const std::vector<std::string> &notes)
 {
     for (const std::string &note : notes)
-        std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), note.c_str());
+        std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), platform::shownUtf8(note).c_str());
 }
 
 // The door at a glance of `folder`; true when something was wrong.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,15 +20,27 @@ inline std::int64_t recordsPerRead(std::size_t recordSize)
     return std::max<std::int64_t>(1, (512 * 1024) / static_cast<std::int64_t>(recordSize));
 }
 
-// Hands each whole record of a file of `bytes` bytes to `visit(index,
-// bytes)`, in order, reading in large blocks. Notes a read error in
-// `problems` (nothing more is read) and a record cut by the end of the
-// file. A record the file no longer holds whole (it shrank) reads as zeros.
-template <typename Visit>
-void forEachRecord(platform::File &file, std::int64_t bytes, std::size_t recordSize, Problems &problems, Visit visit)
+// What a file of `bytes` bytes is cut at, when its end cuts a record.
+inline std::optional<std::string> cutNote(std::int64_t bytes, std::size_t recordSize)
 {
     const auto size = static_cast<std::int64_t>(recordSize);
-    const std::int64_t whole = bytes / size;
+    if (bytes % size == 0)
+        return std::nullopt;
+    return "cut: the file ends " + plural(bytes % size, "byte", "bytes") + " into record " +
+           std::to_string(bytes / size) + " of " + std::to_string(recordSize) + " bytes";
+}
+
+// Hands each whole record of a file of `bytes` bytes to `visit(index,
+// bytes)`, in order, reading in large blocks; no more than the first
+// `upTo` records. Notes a read error in `problems` (nothing more is read)
+// and a record cut by the end of the file. A record the file no longer
+// holds whole (it shrank) reads as zeros.
+template <typename Visit>
+void forEachRecord(platform::File &file, std::int64_t bytes, std::size_t recordSize, Problems &problems, Visit visit,
+                   std::int64_t upTo = std::numeric_limits<std::int64_t>::max())
+{
+    const auto size = static_cast<std::int64_t>(recordSize);
+    const std::int64_t whole = std::min(bytes / size, upTo);
     const std::int64_t perRead = recordsPerRead(recordSize);
     std::string block(static_cast<std::size_t>(std::min(whole, perRead) * size), '\0');
     for (std::int64_t first = 0; first < whole; first += perRead) {
@@ -48,9 +62,8 @@ void forEachRecord(platform::File &file, std::int64_t bytes, std::size_t recordS
         for (std::int64_t r = 0; r < count; ++r)
             visit(first + r, std::string_view(block.data() + r * size, recordSize));
     }
-    if (bytes % size != 0)
-        problems.add("cut: the file ends " + plural(bytes % size, "byte", "bytes") + " into record " +
-                     std::to_string(whole) + " of " + std::to_string(recordSize) + " bytes");
+    if (auto cut = cutNote(bytes, recordSize))
+        problems.add(std::move(*cut));
 }
 
 } // namespace ksdump

@@ -13,29 +13,11 @@ namespace {
 
 // Every byte's UTF-8 form, made once: the file view converts every text of
 // every record.
-struct Utf8Table {
-    std::array<std::array<char, platform::maxCp437Utf8Bytes>, 256> bytes{};
-    std::array<std::uint8_t, 256> lengths{};
-
-    Utf8Table()
-    {
-        for (int b = 0; b < 256; ++b)
-            lengths[b] =
-                static_cast<std::uint8_t>(platform::putCp437AsUtf8(static_cast<unsigned char>(b), bytes[b].data()));
-    }
-};
-
-const Utf8Table &utf8Table()
-{
-    static const Utf8Table table;
-    return table;
-}
-
 void setText(Json &slot, std::string_view cp437)
 {
     auto &text = slot.get_ref<std::string &>();
     text.clear();
-    appendText(text, cp437);
+    platform::appendCp437AsUtf8(text, cp437);
 }
 
 Json sentinelOf(std::string_view owner, std::string_view name)
@@ -74,18 +56,6 @@ std::optional<std::string> overlongText(std::string_view record, const RecordLay
 }
 
 } // namespace
-
-void appendText(std::string &out, std::string_view cp437)
-{
-    const Utf8Table &table = utf8Table();
-    for (const char c : cp437) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80 && b >= 0x20 && b != 0x7F)
-            out += c;
-        else
-            out.append(table.bytes[b].data(), table.lengths[b]);
-    }
-}
 
 RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout), size_(0)
 {

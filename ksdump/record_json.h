@@ -47,7 +47,4 @@ private:
 // bytes as zeros, which is no setting anyone made.
 Json settingsJson(std::string_view held);
 
-// A text of the door's files as UTF-8 of its code page 437 characters.
-void appendText(std::string &out, std::string_view cp437);
-
 } // namespace ksdump

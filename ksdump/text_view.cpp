@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/shown_text.h"
+
 namespace ksdump {
 
 namespace {
@@ -133,7 +135,7 @@ void TextDump::begin(const Json &header, const char *list, std::int64_t records)
     if (!first_)
         out += '\n';
     first_ = false;
-    out += header["file"].get<std::string>() + ": " + header["kind"].get<std::string>();
+    out += platform::shownUtf8(header["file"].get<std::string>()) + ": " + header["kind"].get<std::string>();
     if (header.contains("area"))
         out += " of area " + header["area"].get<std::string>();
     out += ", " + header["layout"].get<std::string>() + " layout, " +
@@ -169,7 +171,7 @@ void TextDump::record(const Json &record)
 
 std::string renderDoor(const Json &door)
 {
-    std::string out = "Door in " + door["directory"].get<std::string>();
+    std::string out = "Door in " + platform::shownUtf8(door["directory"].get<std::string>());
     if (!door["layout"].is_null())
         out += ", " + door["layout"].get<std::string>() + " layout, " +
                plural(static_cast<std::int64_t>(door["areas"].size()), "area", "areas");

@@ -56,7 +56,7 @@ int runKsliftProgram(platform::Host &host, std::string_view firstArgument, std::
         return *status;
     UpgradeRun run(host);
     common::ProgramMessages messages{std::string(programName), {}, identity};
-    return common::runProgram(host, messages, [&] { run.run(); });
+    return common::runProgram(host, messages, [&] { run.run(messages); });
 }
 
 } // namespace kslift

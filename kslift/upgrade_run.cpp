@@ -20,12 +20,12 @@ namespace kslift {
 
 using Creation = platform::Directory::Creation;
 
-void UpgradeRun::run()
+void UpgradeRun::run(common::ProgramMessages &messages)
 {
     host_.signals.switchOffBreak();
     // One run at a time: a night beside the upgrade would free areas in
     // files being replaced under it.
-    const common::DirectoryHold hold(host_, programName);
+    const common::DirectoryHold hold(host_, messages);
     screen_.showTitle();
     platform::wait(host_, 2000); // fixed by the door: the title stays 2 s
     runUpgrade();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/program_end.h"
 #include "kslift/progress_screen.h"
 #include "platform/host.h"
 
@@ -24,7 +25,8 @@ public:
     explicit UpgradeRun(platform::Host &host) : host_(host), screen_(host) {}
 
     // The program: the title screen, then runUpgrade.
-    void run();
+    // `messages` gathers the run's warnings for its end.
+    void run(common::ProgramMessages &messages);
 
     // Checks the directory, converts the files and writes the outcome on
     // row 8 of the progress screen. Ends the program for the refusals.

@@ -21,15 +21,14 @@ constexpr const char *settingsName = "maint.dat";
 
 using Creation = platform::Directory::Creation;
 
-// Writes the settings as record 0 of the file `settingsFile` has open
-// (false: it could be neither opened nor created).
-void writeSettings(const common::MaintSettings &settings, common::DoorFileUpdate &settingsFile, bool opened)
+// Writes `bytes` as record 0 of the existing maint.dat in place, which
+// `settingsFile` has open (false: it could not be opened). What the file
+// held stays until that one write, and is put back when it fails.
+void writeSettings(common::DoorFileUpdate &settingsFile, bool opened, const std::string &bytes)
 {
     if (!opened)
         common::endProgram(settingsFile.failure());
-    // A maint.dat left empty would read as "every rule off": one made here
-    // goes again when the write fails.
-    settingsFile.writeRecord(0, settings.encode());
+    settingsFile.writeRecord(0, bytes);
     if (!settingsFile.commit())
         common::endProgram(settingsFile.failure());
 }
@@ -185,8 +184,25 @@ void saveAreaRecord(platform::Host &host, const AreaTable &table, int area)
 void saveSettings(platform::Host &host, const common::MaintSettings &settings)
 {
     platform::CriticalSection critical(host.signals);
+    const std::string bytes = settings.encode();
     common::DoorFileUpdate settingsFile(host.files, settingsName);
-    writeSettings(settings, settingsFile, settingsFile.openOrCreate());
+    if (settingsFile.openExisting()) {
+        writeSettings(settingsFile, true, bytes);
+        return;
+    }
+    // One that is there and would not open is the failure: never made over.
+    if (settingsFile.failure().error != ENOENT && host.files.exists(settingsName))
+        common::endProgram(settingsFile.failure());
+    // Gone since the load: made whole, as the night makes it, for a
+    // maint.dat left empty by a kill would read as "every rule off".
+    const auto failure = host.files.createWhole(settingsName, bytes);
+    if (!failure)
+        return;
+    if (failure->error != EEXIST)
+        common::endProgram(*failure);
+    // Another run made it meanwhile: these answers go over it.
+    common::DoorFileUpdate madeMeanwhile(host.files, settingsName);
+    writeSettings(madeMeanwhile, madeMeanwhile.openExisting(), bytes);
 }
 
 } // namespace ksweep

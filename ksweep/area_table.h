@@ -86,8 +86,10 @@ std::optional<platform::FileFailure> writeAreaRecord(platform::Host &host, const
 // main.dat's record of `row`, as saveAreaRecord writes it.
 std::string areaRecordOf(const AreaRow &row);
 
-// Writes the settings as record 0 of maint.dat, creating the file only when
-// it does not exist. Status 1 when that does not reach the file.
+// Writes the settings as record 0 of maint.dat in place, or makes the file
+// whole with them when it does not exist, so that a run stopped at any
+// point leaves maint.dat as it was or as saved. Status 1 when that does
+// not reach the file.
 void saveSettings(platform::Host &host, const common::MaintSettings &settings);
 
 } // namespace ksweep

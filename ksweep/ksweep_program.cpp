@@ -1,5 +1,7 @@
 #include "ksweep/ksweep_program.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,8 @@ constexpr const char *usageText[] = {
     "              change, create and delete",
     "  --report    run the night, then report the same of what it did",
     "  --json      with --dry-run or --report: the report alone, as one JSON",
-    "              document on standard output (see JSON in the manual page)",
+    "              document on standard output, however the night ends (see",
+    "              JSON in the manual page)",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",
@@ -84,22 +87,38 @@ void warnAboutNoSwitch(std::string_view firstArgument, common::ProgramMessages &
 }
 
 // The night over `files`, which is to give the file lists: its screen as
-// always, then the report; with `json` the document alone. A dry run's
-// night only previews, and says what it would do.
+// always, then the report; with `json` the document alone, on every end
+// of the run, refused or failed as well. A dry run's night only previews,
+// and says what it would do. `refusal`: why it must not start at all, to
+// end with `refusalStatus`.
 template <typename Files>
 int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Files &files, bool dryRun, bool json,
-                     std::string_view version)
+                     std::string_view version, const std::optional<std::string> &refusal, int refusalStatus)
 {
+    const std::int64_t startedAt = host.clock.systemSeconds();
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
     platform::Host nightHost{screen, host.keyboard, host.clock, files, files, host.signals, host.lock};
-    MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real);
+    NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}};
+    if (json)
+        messages.atEnd = [&](const common::ProgramEnding &end) {
+            outcome.files = files.changes();
+            printNightReportJson(host.console, outcome,
+                                 {end.status, end.reason, end.warnings, startedAt, host.clock.systemSeconds()},
+                                 version);
+        };
     return common::runProgram(host, messages, [&] {
+        if (refusal)
+            common::endProgram(refusalStatus, std::string(programName) + ": " + *refusal);
+        MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real,
+                           json ? MaintenanceRun::Screen::unread : MaintenanceRun::Screen::shown);
         const MaintenanceRun::Night night = run.runNight();
-        const NightOutcome outcome{dryRun, files.location(), night.today, night.recovery, night.areas, files.changes()};
-        if (json)
-            printNightReportJson(host.console, outcome, version);
-        else
+        outcome.reported = true;
+        outcome.today = night.today;
+        outcome.recovery = night.recovery;
+        outcome.areas = night.areas;
+        outcome.files = files.changes();
+        if (!json)
             printNightReport(host.console, outcome);
         // The same end as the night's, after the report.
         if (night.refusal)
@@ -120,20 +139,30 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
     common::ProgramMessages messages{std::string(programName), {}, identity};
     if (!options.refusal.empty())
         return common::runProgram(host, messages, [&] { common::endProgram(common::usageStatus, options.refusal); });
-    if (const auto status =
-            common::answerBeforeRun(host, {programName, usageText, version}, options.option, firstArgument, refusal))
-        return *status;
-    if (clockProblem)
-        return common::runProgram(host, messages, [&] {
-            common::endProgram(common::usageStatus, std::string(programName) + ": " + *clockProblem);
-        });
+    const bool reported = options.option == common::LongOption::dryRun || options.option == common::LongOption::report;
+    // The night's reports tell of a bad clock or a refusal themselves (--json).
+    std::optional<std::string> cannotStart = refusal;
+    int cannotStartStatus = 1;
+    if (clockProblem) {
+        cannotStart = *clockProblem;
+        cannotStartStatus = common::usageStatus;
+    }
+    if (!reported) {
+        if (const auto status = common::answerBeforeRun(host, {programName, usageText, version}, options.option,
+                                                        firstArgument, refusal))
+            return *status;
+        if (clockProblem)
+            return common::runProgram(host, messages, [&] {
+                common::endProgram(common::usageStatus, std::string(programName) + ": " + *clockProblem);
+            });
+    }
     if (options.option == common::LongOption::dryRun) {
         common::PreviewDirectory preview(host.files, host.probe);
-        return runReportedNight(host, messages, preview, true, options.json, version);
+        return runReportedNight(host, messages, preview, true, options.json, version, cannotStart, cannotStartStatus);
     }
     if (options.option == common::LongOption::report) {
         common::RecordingDirectory recorded(host.files, host.probe);
-        return runReportedNight(host, messages, recorded, false, options.json, version);
+        return runReportedNight(host, messages, recorded, false, options.json, version, cannotStart, cannotStartStatus);
     }
     warnAboutNoSwitch(firstArgument, messages);
     MaintenanceRun run(host, messages);

@@ -21,14 +21,15 @@
 #include "ksweep/program_name.h"
 #include "ksweep/removal_recovery.h"
 #include "ksweep/settings_screens.h"
+#include "platform/cp437.h"
 
 namespace ksweep {
 
 namespace colour = common::colour;
 using Creation = platform::Directory::Creation;
 
-MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect)
-    : host_(host), messages_(messages), effect_(effect), today_(todayCompactDate(host.clock))
+MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect, Screen screen)
+    : host_(host), messages_(messages), effect_(effect), screen_(screen), today_(todayCompactDate(host.clock))
 {
 }
 
@@ -36,7 +37,8 @@ Recovery MaintenanceRun::recover()
 {
     const Recovery recovery = recoverRemoval(host_);
     if (recovery.kind != Recovery::Kind::none)
-        messages_.warn(std::string(programName) + ": " + recoveryText(recovery, effect_ == Effect::real));
+        messages_.warn(std::string(programName) + ": " +
+                       platform::cp437ToUtf8(recoveryText(recovery, effect_ == Effect::real)));
     return recovery;
 }
 
@@ -73,13 +75,13 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     // /C holds the directory only while it loads and while it saves, never
     // while it waits for the sysop's keys.
     {
-        const common::DirectoryHold load(host_, programName);
+        const common::DirectoryHold load(host_, messages_);
         recover();
         loadDoor();
     }
     const common::MaintSettings answered = configureSettings(host_.console, host_.keyboard, areas_, settings_);
     {
-        const common::DirectoryHold save(host_, programName);
+        const common::DirectoryHold save(host_, messages_);
         saveSettings(host_, answered);
     }
     common::endProgram(0);
@@ -90,7 +92,7 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     host_.signals.switchOffBreak();
     // One run at a time: the night holds the directory from before its
     // first file to its end, so that two nights never free an area twice.
-    const common::DirectoryHold hold(host_, programName);
+    const common::DirectoryHold hold(host_, messages_);
     Night night;
     night.today = today_;
     night.recovery = recover();
@@ -136,8 +138,9 @@ MaintenanceRun::Guard MaintenanceRun::guardVersion()
     if (const auto failure =
             common::appendLogLine(host_.files, "Run KSLIFT20.EXE before using KSWEEP20.EXE or Kestle V2.0!"))
         common::endProgram(*failure);
-    // Fixed by the door: the message stays 5 s.
-    platform::wait(host_, 5000);
+    // Fixed by the door: the message stays 5 s, on a screen someone reads.
+    if (screen_ == Screen::shown)
+        platform::wait(host_, 5000);
     return {guardRefusal(bytes), std::nullopt};
 }
 

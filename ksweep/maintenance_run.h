@@ -24,10 +24,14 @@ public:
     // Whether the run's changes reach the door, or only a preview of it
     // (the dry run): what the run says it did is then what it would do.
     enum class Effect { real, preview };
+    // Whether anyone reads the screen: with --json nobody does, and the
+    // refusal's wait, which is there to read it by, is left out.
+    enum class Screen { shown, unread };
 
     // Today is taken once, here, for the whole run. Warnings for standard
     // error go to `messages`.
-    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect = Effect::real);
+    MaintenanceRun(platform::Host &host, common::ProgramMessages &messages, Effect effect = Effect::real,
+                   Screen screen = Screen::shown);
 
     // The program for `firstArgument` (empty when there is none): a screen
     // or the night. Always ends the program.
@@ -93,6 +97,7 @@ private:
     platform::Host &host_;
     common::ProgramMessages &messages_;
     const Effect effect_;
+    const Screen screen_;
     const std::string today_;
     // What the door holds, once loaded.
     std::int64_t lastUserIndex_ = -1; // user.dat's record count minus 1

@@ -1,15 +1,19 @@
 #include "ksweep/night_report_json.h"
 
 #include <string>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/area_names.h"
-#include "ksweep/json_writer.h"
+#include "ksweep/night_report_dates.h"
 #include "ksweep/program_name.h"
+#include "platform/cp437.h"
 
 namespace ksweep {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 // The form of the document: raise it only when a member changes meaning
 // or goes; members may be added within a format.
@@ -96,156 +100,146 @@ const char *recoveryName(Recovery::Kind kind)
     return nullptr;
 }
 
+// Door texts are code page 437; the document carries their characters.
+Json doorText(std::string_view cp437)
+{
+    std::string utf8;
+    platform::appendCp437AsUtf8(utf8, cp437);
+    return utf8;
+}
+
+Json isoDateOf(std::string_view compactDate)
+{
+    if (const auto iso = isoDate(compactDate))
+        return *iso;
+    return nullptr;
+}
+
+Json orNull(const char *text)
+{
+    return text ? Json(text) : Json(nullptr);
+}
+
+Json letterOf(int area)
+{
+    return std::string(1, common::areaLetter(area));
+}
+
 // "days" is null for a count that gives no number of days.
-void days(JsonWriter &json, std::int16_t count)
+void putDayCount(Json &object, const DayCount &count)
 {
-    json.key("days");
-    if (count < 0)
-        json.null();
-    else
-        json.number(count);
+    object["date"] = doorText(count.date);
+    object["dateIso"] = isoDateOf(count.date);
+    object["days"] = count.days < 0 ? Json(nullptr) : Json(count.days);
 }
 
-void dayCount(JsonWriter &json, const DayCount &count)
+Json areaOf(int number, const AreaReport &report)
 {
-    json.key("date");
-    json.doorText(count.date);
-    days(json, count.days);
-}
-
-void area(JsonWriter &json, int number, const AreaReport &report)
-{
-    json.beginObject();
-    json.key("area");
-    json.text(std::string(1, common::areaLetter(number)));
-    json.key("name");
-    json.doorText(report.name);
-    json.key("owner");
-    json.doorText(report.owner);
-    json.key("examined");
-    json.boolean(report.examination == Examination::examined);
-    json.key("notExamined");
-    if (const char *why = examinationName(report.examination))
-        json.text(why);
-    else
-        json.null();
-    json.key("created");
-    json.doorText(report.created);
-
-    json.key("lastMessage");
+    Json area = Json::object();
+    area["area"] = letterOf(number);
+    area["name"] = doorText(report.name);
+    area["owner"] = doorText(report.owner);
+    area["examined"] = report.examination == Examination::examined;
+    area["notExamined"] = orNull(examinationName(report.examination));
+    area["created"] = doorText(report.created);
+    area["createdIso"] = isoDateOf(report.created);
+    area["lastMessage"] = nullptr;
+    area["lastCall"] = nullptr;
     if (report.inactivity) {
-        json.beginObject();
-        dayCount(json, report.inactivity->activity);
-        json.key("source");
-        json.text(sourceName(report.inactivity->source));
-        json.endObject();
-    } else {
-        json.null();
-    }
-    json.key("lastCall");
-    if (report.inactivity) {
+        Json &message = area["lastMessage"] = Json::object();
+        putDayCount(message, report.inactivity->activity);
+        message["source"] = sourceName(report.inactivity->source);
+
         const OwnerFindings &owner = report.inactivity->owner;
-        json.beginObject();
-        json.key("check");
-        json.text(checkName(owner.check));
+        Json &call = area["lastCall"] = Json::object();
+        call["check"] = checkName(owner.check);
         if (owner.lastCall) {
-            dayCount(json, *owner.lastCall);
+            putDayCount(call, *owner.lastCall);
         } else {
-            json.key("date");
-            json.null();
-            json.key("days");
-            json.null();
+            call["date"] = nullptr;
+            call["dateIso"] = nullptr;
+            call["days"] = nullptr;
         }
-        json.endObject();
-    } else {
-        json.null();
     }
-    json.key("creation");
-    if (report.age) {
-        json.beginObject();
-        dayCount(json, report.age->age);
-        json.endObject();
-    } else {
-        json.null();
-    }
-    json.key("verdict");
-    json.text(verdictName(report));
-    json.endObject();
+    area["creation"] = nullptr;
+    if (report.age)
+        putDayCount(area["creation"] = Json::object(), report.age->age);
+    area["verdict"] = verdictName(report);
+    return area;
 }
 
-void names(JsonWriter &json, const char *key, const std::vector<std::string> &list)
+Json recoveryOf(const Recovery &recovery)
 {
-    json.key(key);
-    json.beginArray();
-    for (const std::string &name : list)
-        json.text(name);
-    json.endArray();
+    const char *action = recoveryName(recovery.kind);
+    if (!action)
+        return nullptr;
+    Json object = Json::object();
+    object["action"] = action;
+    object["area"] = recovery.area >= 1 && recovery.area <= common::areaCount ? letterOf(recovery.area) : Json(nullptr);
+    object["name"] = recovery.kind == Recovery::Kind::cutShort ? Json(nullptr) : doorText(recovery.areaName);
+    return object;
+}
+
+Json totalsOf(const NightTotals &totals)
+{
+    Json object = Json::object();
+    object["examined"] = totals.examined;
+    object["freedForInactivity"] = totals.freedForInactivity;
+    object["freedAtMaximumAge"] = totals.freedAtMaximumAge;
+    object["kept"] = totals.kept;
+    object["datesNotCountable"] = totals.datesNotCountable;
+    object["notExamined"] = totals.notExamined;
+    object["vacant"] = totals.vacant;
+    return object;
+}
+
+Json documentOf(const NightOutcome &night, const RunEnd &end, std::string_view version)
+{
+    Json document = Json::object();
+    document["program"] = programName;
+    document["version"] = version;
+    document["format"] = documentFormat;
+    document["dryRun"] = night.dryRun;
+    document["ok"] = end.ok();
+    document["status"] = end.status;
+    document["reason"] = end.reason.empty() ? Json(nullptr) : Json(end.reason);
+    document["warnings"] = end.warnings;
+    document["startedAt"] = isoUtcTime(end.startedAt);
+    document["endedAt"] = isoUtcTime(end.endedAt);
+    document["directory"] = night.location;
+    document["date"] = night.reported ? Json(night.today) : Json(nullptr);
+    document["dateIso"] = night.reported ? isoDateOf(night.today) : Json(nullptr);
+    document["recovery"] = night.reported ? recoveryOf(night.recovery) : Json(nullptr);
+    document["areas"] = nullptr;
+    document["totals"] = nullptr;
+    if (night.reported && night.areas) {
+        Json &areas = document["areas"] = Json::array();
+        for (std::size_t index = 0; index < night.areas->size(); ++index)
+            areas.push_back(areaOf(static_cast<int>(index) + 1, (*night.areas)[index]));
+        document["totals"] = totalsOf(ksweep::totalsOf(*night.areas));
+    }
+    Json &files = document["files"] = Json::object();
+    files["changed"] = night.files.changed;
+    files["created"] = night.files.created;
+    files["deleted"] = night.files.deleted;
+    files["notDeleted"] = night.files.notDeleted;
+    return document;
 }
 
 } // namespace
 
-void printNightReportJson(platform::Console &console, const NightOutcome &night, std::string_view version)
+void printNightReportJson(platform::Console &console, const NightOutcome &night, const RunEnd &end,
+                          std::string_view version)
 {
-    JsonWriter json;
-    json.beginObject();
-    json.key("program");
-    json.text(programName);
-    json.key("version");
-    json.text(version);
-    json.key("format");
-    json.number(documentFormat);
-    json.key("dryRun");
-    json.boolean(night.dryRun);
-    json.key("directory");
-    json.text(night.location);
-    json.key("date");
-    json.text(night.today);
-
-    json.key("recovery");
-    if (const char *action = recoveryName(night.recovery.kind)) {
-        json.beginObject();
-        json.key("action");
-        json.text(action);
-        json.key("area");
-        if (night.recovery.area >= 1 && night.recovery.area <= common::areaCount)
-            json.text(std::string(1, common::areaLetter(night.recovery.area)));
-        else
-            json.null();
-        json.key("name");
-        if (night.recovery.kind == Recovery::Kind::cutShort)
-            json.null();
-        else
-            json.doorText(night.recovery.areaName);
-        json.endObject();
-    } else {
-        json.null();
-    }
-
-    json.key("areas");
-    if (night.areas) {
-        json.beginArray();
-        for (std::size_t index = 0; index < night.areas->size(); ++index)
-            area(json, static_cast<int>(index) + 1, (*night.areas)[index]);
-        json.endArray();
-    } else {
-        json.null();
-    }
-
-    json.key("files");
-    json.beginObject();
-    names(json, "changed", night.files.changed);
-    names(json, "created", night.files.created);
-    names(json, "deleted", night.files.deleted);
-    names(json, "notDeleted", night.files.notDeleted);
-    json.endObject();
-    json.endObject();
-
-    const std::string &document = json.document();
-    for (std::size_t start = 0; start < document.size();) {
-        const std::size_t end = document.find('\n', start);
-        console.write(std::string_view(document).substr(start, end - start));
+    // ASCII alone, every other character escaped, so that the console
+    // passes the document as it is; a name that is no UTF-8 gets U+FFFD.
+    const std::string document = documentOf(night, end, version).dump(2, ' ', true, Json::error_handler_t::replace);
+    for (std::size_t start = 0; start <= document.size();) {
+        const std::size_t found = document.find('\n', start);
+        const std::size_t stop = found == std::string::npos ? document.size() : found;
+        console.write(std::string_view(document).substr(start, stop - start));
         console.lineEnd();
-        start = end + 1;
+        start = stop + 1;
     }
 }
 

@@ -15,6 +15,7 @@ public:
     void setColour(int) override {}
     void moveTo(int, int) override {}
     void write(std::string_view) override {}
+    void writeUtf8(std::string_view) override {}
     void lineEnd() override {}
     void backspace() override {}
     void flush() override {}

@@ -18,6 +18,9 @@ public:
     // Column and row counted from 1.
     virtual void moveTo(int column, int row) = 0;
     virtual void write(std::string_view text) = 0;
+    // Text that is UTF-8 already, a path: shown as shownUtf8 gives it, a
+    // column a character.
+    virtual void writeUtf8(std::string_view text) = 0;
     virtual void lineEnd() = 0;
     // One column left, nothing erased.
     virtual void backspace() = 0;
@@ -25,7 +28,9 @@ public:
     virtual void flush() = 0;
     // The program is ending: an unfinished line is ended, attributes reset.
     virtual void finish() = 0;
-    // One line on standard error (messages that are not part of the screen).
+    // One line on standard error (messages that are not part of the screen),
+    // UTF-8 as shownUtf8 gives it: a text of the door's in it is turned
+    // into UTF-8 first (cp437ToUtf8).
     virtual void writeError(std::string_view line) = 0;
 };
 

@@ -61,11 +61,39 @@ std::size_t putCp437AsUtf8(unsigned char byte, char *out)
     return 3;
 }
 
+namespace {
+
+// Every byte's UTF-8 form, made once: ksdump turns whole message bases
+// into text, byte by byte.
+struct Utf8Forms {
+    std::array<std::array<char, maxCp437Utf8Bytes>, 256> bytes{};
+    std::array<unsigned char, 256> lengths{};
+
+    Utf8Forms()
+    {
+        for (int b = 0; b < 256; ++b)
+            lengths[b] = static_cast<unsigned char>(putCp437AsUtf8(static_cast<unsigned char>(b), bytes[b].data()));
+    }
+};
+
+const Utf8Forms &utf8Forms()
+{
+    static const Utf8Forms forms;
+    return forms;
+}
+
+} // namespace
+
 void appendCp437AsUtf8(std::string &out, std::string_view text)
 {
-    char glyph[maxCp437Utf8Bytes];
-    for (char c : text)
-        out.append(glyph, putCp437AsUtf8(static_cast<unsigned char>(c), glyph));
+    const Utf8Forms &forms = utf8Forms();
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F)
+            out += c;
+        else
+            out.append(forms.bytes[b].data(), forms.lengths[b]);
+    }
 }
 
 std::string cp437ToUtf8(std::string_view text)

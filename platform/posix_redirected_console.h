@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -17,6 +18,7 @@ public:
     void setColour(int) override {}
     void moveTo(int column, int row) override;
     void write(std::string_view text) override;
+    void writeUtf8(std::string_view text) override;
     void lineEnd() override;
     void backspace() override;
     // Completed lines are written as they complete; the unfinished one
@@ -33,6 +35,8 @@ private:
     int fd_;
     int errorFd_;
     std::string line_; // code page 437 bytes, one a column
+    // Where not empty, the character writeUtf8 put in that column instead.
+    std::vector<std::string> utf8_;
     std::size_t column_ = 0;
     int row_ = 1; // counted from the last clear
 };

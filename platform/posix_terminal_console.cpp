@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/posix_write_all.h"
+#include "platform/shown_text.h"
 
 namespace platform {
 
@@ -169,6 +170,18 @@ void TerminalConsole::write(std::string_view text)
     publish(column_ + static_cast<int>(text.size()));
 }
 
+void TerminalConsole::writeUtf8(std::string_view text)
+{
+    const std::string shown = shownUtf8(text);
+    if (shown.empty())
+        return;
+    append(shown);
+    int characters = 0;
+    for (const char c : shown)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    publish(column_ + characters);
+}
+
 void TerminalConsole::lineEnd()
 {
     append("\n");
@@ -200,7 +213,7 @@ void TerminalConsole::writeError(std::string_view line)
 {
     // What the screen shows comes first, as when each call went out at once.
     writeOut();
-    std::string out = cp437ToUtf8(line);
+    std::string out = shownUtf8(line);
     out += '\n';
     writeAllTo(errorFd_, out);
 }

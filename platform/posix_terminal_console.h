@@ -31,6 +31,7 @@ public:
     void setColour(int colour) override;
     void moveTo(int column, int row) override;
     void write(std::string_view text) override;
+    void writeUtf8(std::string_view text) override;
     void lineEnd() override;
     void backspace() override;
     void flush() override;

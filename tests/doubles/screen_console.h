@@ -25,6 +25,8 @@ public:
     void setColour(int colour) override { colour_ = colour; }
     void moveTo(int column, int row) override;
     void write(std::string_view text) override;
+    // Kept as its bytes, in the grid as in the transcript.
+    void writeUtf8(std::string_view text) override { write(text); }
     void lineEnd() override;
     void backspace() override;
     void flush() override { ++flushes; }

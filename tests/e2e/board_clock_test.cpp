@@ -82,7 +82,12 @@ TEST(BoardClock, AValueThatIsNoSettingEndsEveryRunBeforeAnyFile)
         const auto result = e2e::runIn(dir.path(), e2e::ksweepPath(), options);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.out, "");
+        // With --json the monitor's document says so too; else nothing is shown.
+        if (c.arguments.size() == 2) {
+            EXPECT_NE(result.out.find("\"ok\": false,\n  \"status\": 2,"), std::string::npos) << result.out;
+        } else {
+            EXPECT_EQ(result.out, "");
+        }
         EXPECT_EQ(dir.contents(), before);
     }
 }

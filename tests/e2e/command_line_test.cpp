@@ -46,18 +46,22 @@ bool startsWith(const std::string &text, const std::string &start)
     return text.rfind(start, 0) == 0;
 }
 
-// The names of the areas a dry run's report gives a verdict of freeing.
+// The names of the areas a dry run's report gives a verdict of freeing:
+// the name column lies under its heading, the verdict ends the line.
 std::map<std::string, std::string> freedInReport(const std::string &report)
 {
     std::map<std::string, std::string> freed;
     std::istringstream lines(report);
     std::string line;
-    std::string area;
+    std::size_t nameWidth = 0;
     while (std::getline(lines, line)) {
-        if (startsWith(line, "Area ") && line.size() > 8)
-            area = line.substr(8);
-        if (startsWith(line, "  verdict:      freed"))
-            freed[area] = line.substr(16);
+        if (startsWith(line, "   Name "))
+            nameWidth = line.find("  Owner") - 3;
+        const std::size_t verdict = line.rfind("  freed: ");
+        if (nameWidth == 0 || verdict == std::string::npos)
+            continue;
+        const std::string name = line.substr(3, nameWidth);
+        freed[name.substr(0, name.find_last_not_of(' ') + 1)] = line.substr(verdict + 2);
     }
     return freed;
 }
@@ -181,17 +185,20 @@ TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
 
     const std::string report = preview.out.substr(e2e::sampleNightScreen.size());
     const std::map<std::string, std::string> verdicts = {
-        {"Chat Corner", "freed for inactivity"},
-        {"Retro Gaming", "freed for inactivity"},
-        {"Garden Path", "freed at the maximum age"},
-        {"Night Sky", "freed for inactivity"},
+        {"Chat Corner", "freed: idle"},
+        {"Retro Gaming", "freed: idle"},
+        {"Garden Path", "freed: age"},
+        {"Night Sky", "freed: idle"},
     };
     EXPECT_EQ(freedInReport(report), verdicts);
-    EXPECT_NE(report.find("Area d: Sysop Lounge\n  owner:        The Sysop\n  examined:     no: protected\n"),
-              std::string::npos);
-    EXPECT_NE(report.find("Area h: Night Sky\n  owner:        Star Gazer\n  examined:     yes\n"
-                          "  last message: 01/25/96, 39 days (empty base)\n  last call:    no such user\n"),
-              std::string::npos);
+    const auto row = [&](char letter) {
+        const std::size_t at = report.find("\n" + std::string(1, letter) + "  ");
+        return at == std::string::npos ? std::string() : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_TRUE(startsWith(row('d'), "d  Sysop Lounge  The Sysop ")) << report;
+    EXPECT_TRUE(row('d').ends_with("  protected")) << report;
+    // Counted from an empty base's date; no user of that name.
+    EXPECT_NE(row('h').find("  01/25/96 39e  no user  "), std::string::npos) << report;
 
     const auto night = ksweep(dir, {});
     EXPECT_EQ(night.status, 0);

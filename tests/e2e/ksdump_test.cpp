@@ -388,6 +388,8 @@ TEST(KsdumpGolden, AHalfUpgradedDoorSaysWhichFileIsInWhichLayout)
 
 // main.dat and a base both cut: main.dat's size tells nothing, so each
 // file's layout comes from its own bytes, and only the cut is reported.
+// At a glance, a main.dat of seven areas is damaged and not read, as the
+// programs refuse it.
 TEST(KsdumpGolden, WhenMainDatCannotTellABaseIsReadByItsOwnBytes)
 {
     const Door door(DoorKind::previous);
@@ -395,14 +397,51 @@ TEST(KsdumpGolden, WhenMainDatCannotTellABaseIsReadByItsOwnBytes)
     door.dir.put("msga.dat", door.dir.get("msga.dat")->substr(0, 11000));
     const auto glance = door.dump();
     EXPECT_EQ(glance.status, 1);
-    expectGolden("damaged_previous.txt", withoutFolder(glance.out, door.dir.path()));
-    expectGolden("damaged_previous.err", glance.err);
+    EXPECT_EQ(withoutFolder(glance.out, door.dir.path()), "Door in DOOR\n");
+    EXPECT_EQ(glance.err,
+              "ksdump: main.dat: cut: the file ends 10 bytes into record 7 of 70 bytes; holds 7 areas, 8 expected\n");
     const auto files = door.dump({"main.dat", "msga.dat"});
     EXPECT_TRUE(hasLineWith(files.out, "main.dat: area directory, previous layout, 500 bytes, 7 records"));
     EXPECT_TRUE(hasLineWith(files.out, "msga.dat: message base of area a, previous layout, 11000 bytes, 9 records"));
     EXPECT_EQ(files.err, "ksdump: main.dat: cut: the file ends 10 bytes into record 7 of 70 bytes; holds 7 areas, 8 "
                          "expected\n"
                          "ksdump: msga.dat: cut: the file ends 299 bytes into record 9 of 1189 bytes\n");
+}
+
+// At a glance main.dat and main2.dat are read as the night reads them, the
+// sixteen records it needs, whatever their size: a main.dat of another
+// count is named damaged and not read; of a long main2.dat the first
+// sixteen dates are the areas' and the file is named damaged.
+TEST(KsdumpGolden, AWrongSizedAreaFileIsNamedDamagedAtAGlance)
+{
+    const Door sound(DoorKind::sample);
+    const std::string soundGlance = withoutFolder(sound.dump().out, sound.dir.path());
+    struct Sized {
+        const char *name;
+        std::uintmax_t bytes;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Sized> table = {
+        {"main.dat", 17 * 66, "Door in DOOR\n", "ksdump: main.dat: holds 17 areas, 16 expected\n"},
+        {"main.dat", 15 * 66 + 5, "Door in DOOR\n",
+         "ksdump: main.dat: cut: the file ends 5 bytes into record 15 of 66 bytes; holds 15 areas, 16 expected\n"},
+        {"main.dat", std::uintmax_t{1} << 30, "Door in DOOR\n",
+         "ksdump: main.dat: cut: the file ends 34 bytes into record 16268815 of 66 bytes; holds 16268815 areas, 16 "
+         "expected\n"},
+        {"main2.dat", std::uintmax_t{1} << 30, soundGlance,
+         "ksdump: main2.dat: cut: the file ends 1 byte into record 153391689 of 7 bytes; holds 153391689 dates, 16 "
+         "expected\n"},
+    };
+    for (const Sized &sized : table) {
+        SCOPED_TRACE(std::string(sized.name) + " of " + std::to_string(sized.bytes) + " bytes");
+        const Door door(DoorKind::sample);
+        std::filesystem::resize_file(door.dir.file(sized.name), sized.bytes);
+        const auto glance = door.dump();
+        EXPECT_EQ(glance.status, 1);
+        EXPECT_EQ(withoutFolder(glance.out, door.dir.path()), sized.out);
+        EXPECT_EQ(glance.err, sized.err);
+    }
 }
 
 // A base of more than 2 GiB (sparse: it takes no room in /tmp) is shown

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ TEST(KsweepJsonReport, TheDryRunsDocumentIsWhatTheNightThenReports)
     EXPECT_EQ(night.err, "");
     const Json did = Json::parse(night.out);
     EXPECT_EQ(did["dryRun"], false);
-    EXPECT_EQ(did["areas"], would["areas"]);
-    EXPECT_EQ(did["files"], would["files"]);
+    for (const char *member : {"ok", "status", "reason", "warnings", "date", "dateIso", "areas", "totals", "files"})
+        EXPECT_EQ(did[member], would[member]) << member;
+    EXPECT_EQ(did["ok"], true);
     const auto after = dir.contents();
     for (const Json &name : did["files"]["deleted"])
         EXPECT_TRUE(before.count(name) && !after.count(name)) << name;
@@ -86,9 +88,29 @@ TEST(KsweepJsonReport, WithoutJsonTheReportFollowsTheNightsScreen)
     ASSERT_EQ(night.out.rfind(e2e::sampleNightScreen, 0), 0u) << night.out;
     const std::string report = night.out.substr(e2e::sampleNightScreen.size());
     EXPECT_EQ(report.rfind("Report of the night in ", 0), 0u) << report;
-    EXPECT_NE(report.find("\n  verdict:      freed at the maximum age\n"), std::string::npos);
+    EXPECT_NE(report.find("  freed: age\n"), std::string::npos) << report;
     EXPECT_NE(report.find("\nFiles the night changed: main.dat, msga.dat, msgb.dat, msgc.dat, msgh.dat\n"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find("would"), std::string::npos);
+}
+
+// The document is ASCII whatever the path: a directory name that is no
+// UTF-8 arrives with U+FFFD for its bad byte.
+TEST(KsweepJsonReport, ADirectoryNameThatIsNoUtf8StaysAsciiInTheDocument)
+{
+    e2e::TempDir sample;
+    e2e::writeSampleNightDoor(sample);
+    e2e::TempDir parent;
+    const std::string door = parent.path() + "/door\xFF";
+    std::filesystem::copy(sample.path(), door);
+    e2e::RunOptions options;
+    options.arguments = {"--dry-run", "--json"};
+    options.fakeTime = "@1996-03-05 14:07:00";
+    const auto preview = e2e::runIn(door, e2e::ksweepPath(), options);
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    for (const char c : preview.out)
+        ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << static_cast<int>(static_cast<unsigned char>(c));
+    const std::string directory = Json::parse(preview.out)["directory"];
+    EXPECT_TRUE(directory.ends_with("/door\uFFFD")) << directory;
 }

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,13 +206,15 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
     }
 
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
     // A program killed by a signal (or one it ran, as strace does) leaves
     // libfaketime's state behind.
     if (WIFSIGNALED(wstatus) || program.find("strace") != std::string::npos)
         removeFaketimeLeftovers();
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.peakKilobytes = usage.ru_maxrss;
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;

@@ -33,6 +33,7 @@ struct RunResult {
     int status = -1; // the exit status, or 128 + the signal that ended it
     std::string out;
     std::string err;
+    long peakKilobytes = 0; // its peak resident memory (the program's own, or a shell's that exec'd it)
 };
 
 // Runs `program` with `directory` as its current directory, waits for it.

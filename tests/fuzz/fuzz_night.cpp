@@ -7,7 +7,7 @@
 // after a dry run of it (--dry-run --json) on a copy of the door, which
 // changes nothing; without a fault both end alike, say the same on
 // standard error (but for the tense of a recovery's), and their documents
-// differ in "dryRun" alone.
+// differ in "dryRun" and that warning alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/program_end.h"
 #include "common/records.h"
@@ -90,6 +92,20 @@ std::vector<std::string> apartFromRecovery(std::vector<std::string> lines)
     return lines;
 }
 
+// A --json document, which is ASCII alone, with what a dry run and the
+// night it previews tell differently taken out: "dryRun", and the tense of
+// a recovery's warning.
+nlohmann::ordered_json comparable(const std::string &document, bool dryRun)
+{
+    for (const char c : document)
+        require(c == '\n' || (c >= ' ' && c <= '~'));
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(document);
+    require(parsed["dryRun"] == dryRun);
+    parsed.erase("dryRun");
+    parsed["warnings"] = apartFromRecovery(parsed["warnings"].get<std::vector<std::string>>());
+    return parsed;
+}
+
 struct Run {
     int status = 0;
     std::string document;
@@ -133,11 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(status == preview.status);
             require(apartFromRecovery(t.console.errors) == apartFromRecovery(preview.errors));
             require(t.console.errors.size() == preview.errors.size());
-            std::string previewed = preview.document;
-            const std::string dry = "\"dryRun\": true";
-            if (const auto at = previewed.find(dry); at != std::string::npos)
-                previewed.replace(at, dry.size(), "\"dryRun\": false");
-            require(t.console.transcript == previewed);
+            require(comparable(t.console.transcript, false) == comparable(preview.document, true));
         }
     } else {
         common::ProgramMessages messages{"KSWEEP20", {}};

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     kslift::UpgradeRun run(t.host);
     common::ProgramMessages messages{"KSLIFT20", {}};
-    const int status = common::runProgram(t.host, messages, [&] { run.run(); });
+    const int status = common::runProgram(t.host, messages, [&] { run.run(messages); });
     require(status == 0 || status == 1);
     require(t.console.errors.size() == (status == 0 ? 0u : 1u));
     require(!t.lock.holding);

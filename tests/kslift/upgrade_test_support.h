@@ -20,7 +20,7 @@ inline int runUpgrade(testing_doubles::TestHost &t)
 {
     kslift::UpgradeRun run(t.host);
     common::ProgramMessages messages{"KSLIFT20", {}};
-    return common::runProgram(t.host, messages, [&] { run.run(); });
+    return common::runProgram(t.host, messages, [&] { run.run(messages); });
 }
 
 // What the upgrade makes of a previous record, as its rules state it: the

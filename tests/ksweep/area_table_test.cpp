@@ -217,15 +217,16 @@ TEST(SaveSettings, OpensOrCreatesAndHoldsSignalsWhileWriting)
     EXPECT_FALSE(dos.files.has("maint.dat"));
 }
 
-TEST(SaveSettings, AFailedWriteKeepsAnExistingFileAndRemovesANewOne)
+TEST(SaveSettings, AFailedWriteKeepsAnExistingFileAndMakesNoNewOne)
 {
     for (Op op : {Op::write, Op::sync, Op::close}) {
         TestHost existing;
         existing.files.put("maint.dat", std::string(20, '\x07'));
         existing.files.failOn(op, "maint.dat");
         EXPECT_EQ(testing_doubles::runProgram(existing.host, [&] { saveSettings(existing.host, MaintSettings{}); }), 1);
-        EXPECT_TRUE(existing.files.has("maint.dat"));
-
+        EXPECT_EQ(existing.files.get("maint.dat"), std::string(20, '\x07'));
+    }
+    for (Op op : {Op::create, Op::write, Op::sync, Op::link}) {
         TestHost fresh;
         fresh.files.failOn(op, "maint.dat");
         EXPECT_EQ(testing_doubles::runProgram(fresh.host, [&] { saveSettings(fresh.host, MaintSettings{}); }), 1);

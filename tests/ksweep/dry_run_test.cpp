@@ -45,15 +45,6 @@ void writeDoor(MemoryDirectory &files)
     files.put("node.7", "");
 }
 
-// The report's block for one area.
-std::string block(const std::string &transcript, char letter)
-{
-    const std::string head = std::string("Area ") + letter + ": ";
-    const auto start = transcript.find(head);
-    const auto end = transcript.find("\nArea ", start + 1);
-    return start == std::string::npos ? "" : transcript.substr(start, end - start + 1);
-}
-
 } // namespace
 
 TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
@@ -73,51 +64,30 @@ TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
     ASSERT_EQ(report.rfind(night.console.transcript, 0), 0u);
     EXPECT_EQ(night.console.transcript.find("Dry run"), std::string::npos);
 
-    EXPECT_EQ(block(report, 'a'), "Area a: Idle Hall\n"
-                                  "  owner:        Ann\n"
-                                  "  examined:     yes\n"
-                                  "  last message: 01/20/96, 44 days\n"
-                                  "  last call:    03/04/96, 1 day\n"
-                                  "  created:      02/01/96, not measured (freed before the age rule)\n"
-                                  "  verdict:      freed for inactivity\n");
-    EXPECT_EQ(block(report, 'c'), "Area c: Old Oak\n"
-                                  "  owner:        Cat\n"
-                                  "  examined:     yes\n"
-                                  "  last message: 03/04/96, 1 day\n"
-                                  "  last call:    03/05/96, 0 days\n"
-                                  "  created:      01/01/96, 63 days\n"
-                                  "  verdict:      freed at the maximum age\n");
-    EXPECT_EQ(block(report, 'd'), "Area d: Fresh Start\n"
-                                  "  owner:        Dan\n"
-                                  "  examined:     yes\n"
-                                  "  last message: 03/01/96, 4 days (no message: counted from the creation date)\n"
-                                  "  last call:    no such user\n"
-                                  "  created:      03/01/96, 4 days\n"
-                                  "  verdict:      kept\n");
-    EXPECT_EQ(block(report, 'e'),
-              "Area e: Bad Date\n"
-              "  owner:        Eve\n"
-              "  examined:     yes\n"
-              "  last message: 01/01/93, not countable (no message: counted from the creation date)\n"
-              "  last call:    no call recorded\n"
-              "  created:      01/01/93, not countable\n"
-              "  verdict:      dates not countable\n");
-
-    const std::map<char, std::string> examined = {
-        {'b', "yes"},         {'f', "no: protected"}, {'g', "no: abandoned"}, {'h', "no: owner \"none\""},
-        {'i', "no: offline"}, {'p', "no: vacant"},
-    };
-    for (const auto &[letter, text] : examined)
-        EXPECT_NE(block(report, letter).find("  examined:     " + text + "\n"), std::string::npos) << letter;
-    EXPECT_NE(block(report, 'b').find("  last call:    01/01/96, 63 days\n  created:"), std::string::npos);
-    EXPECT_NE(block(report, 'b').find("verdict:      freed for inactivity"), std::string::npos);
-    EXPECT_EQ(block(report, 'p').rfind("Area p: (vacant slot)\n  owner:        -\n", 0), 0u);
+    // One line per area in use, the vacant slots on one, then the files
+    // and the summary.
+    EXPECT_EQ(report.substr(night.console.transcript.size()),
+              "Dry run in /memory/door: no file was created, written or deleted.\n"
+              "\n"
+              "   Name         Owner  Last message  Last call    Created      Verdict\n"
+              "a  Idle Hall    Ann    01/20/96 44   03/04/96  1  02/01/96     freed: idle\n"
+              "b  Busy Bee     Bob    03/04/96  1   01/01/96 63  02/01/96     freed: idle\n"
+              "c  Old Oak      Cat    03/04/96  1   03/05/96  0  01/01/96 63  freed: age\n"
+              "d  Fresh Start  Dan    03/01/96  4c  no user      03/01/96  4  kept\n"
+              "e  Bad Date     Eve    01/01/93  ?c  no call      01/01/93  ?  not countable\n"
+              "f  Guarded      Fay    -             -            01/01/90     protected\n"
+              "g  Abandoned!   none   -             -            03/05/96     abandoned\n"
+              "h  Orphan       none   -             -            03/05/96     owner none\n"
+              "i  offline      Gus    -             -            03/05/96     offline\n"
+              "Vacant: j k l m n o p\n"
+              "c: no message: counted from the creation date\n"
+              "\n"
+              "Files the night would change: main.dat, msga.dat, msgb.dat, msgc.dat\n"
+              "Files the night would create: log.txt\n"
+              "Files the night would delete: node.7, privatea.dat\n"
+              "3 areas would be freed, 6 kept, 7 vacant\n");
 
     // The files listed are the ones the real night changed.
-    EXPECT_NE(report.find("Files the night would change: main.dat, msga.dat, msgb.dat, msgc.dat\n"
-                          "Files the night would create: log.txt\n"
-                          "Files the night would delete: node.7, privatea.dat\n"),
-              std::string::npos);
     const auto after = night.files.contents();
     for (const char *name : {"main.dat", "msga.dat", "msgb.dat", "msgc.dat"})
         EXPECT_NE(after.at(name), before.at(name)) << name;
@@ -204,6 +174,7 @@ TEST(NightReport, TellsWhatTheNightDidAsTheDryRunToldWhatItWould)
     for (const char *verb : {"change", "create", "delete"})
         expected = replaced(expected, std::string("would ") + verb + ":", std::string(verb) + "d:");
     expected = replaced(expected, "Would not be deleted", "Not deleted");
+    expected = replaced(expected, "would be freed", "freed");
     EXPECT_EQ(did, expected);
     EXPECT_NE(would.find("Files the night would change: MAIN.DAT, MSGA.DAT, msgb.dat, msgc.dat\n"
                          "Files the night would create: log.txt\n"
@@ -228,30 +199,58 @@ TEST(NightReport, WithJsonStandardOutputIsTheDocumentAlone)
         EXPECT_EQ(report["program"], "KSWEEP20");
         EXPECT_EQ(report["version"], "9.8.7");
         EXPECT_EQ(report["format"], 1);
+        EXPECT_EQ(report["ok"], true);
+        EXPECT_EQ(report["status"], 0);
+        EXPECT_EQ(report["reason"], nullptr);
+        EXPECT_EQ(report["warnings"], nlohmann::json::array());
+        // The host's own time, whatever the board's clock says.
+        EXPECT_EQ(report["startedAt"], "2025-12-25T00:00:00Z");
+        EXPECT_EQ(report["endedAt"], "2025-12-25T00:00:00Z");
         EXPECT_EQ(report["dryRun"], dryRun);
         EXPECT_EQ(report["directory"], "/memory/door");
         EXPECT_EQ(report["date"], "030596");
+        EXPECT_EQ(report["dateIso"], "1996-03-05");
         EXPECT_EQ(report["recovery"], nullptr);
         ASSERT_EQ(report["areas"].size(), 16u);
         EXPECT_EQ(report["areas"][0], nlohmann::json::parse(R"({
             "area": "a", "name": "Idle Hall", "owner": "Ann", "examined": true, "notExamined": null,
-            "created": "020196",
-            "lastMessage": {"date": "012096", "days": 44, "source": "lastMessage"},
-            "lastCall": {"check": "counted", "date": "030496", "days": 1},
+            "created": "020196", "createdIso": "1996-02-01",
+            "lastMessage": {"date": "012096", "dateIso": "1996-01-20", "days": 44, "source": "lastMessage"},
+            "lastCall": {"check": "counted", "date": "030496", "dateIso": "1996-03-04", "days": 1},
             "creation": null, "verdict": "freedForInactivity"})"));
-        EXPECT_EQ(report["areas"][2]["creation"], nlohmann::json::parse(R"({"date": "010196", "days": 63})"));
+        EXPECT_EQ(report["areas"][2]["creation"],
+                  nlohmann::json::parse(R"({"date": "010196", "dateIso": "1996-01-01", "days": 63})"));
         EXPECT_EQ(report["areas"][2]["verdict"], "freedAtMaximumAge");
         EXPECT_EQ(report["areas"][3]["lastCall"],
-                  nlohmann::json::parse(R"({"check": "noSuchUser", "date": null, "days": null})"));
+                  nlohmann::json::parse(R"({"check": "noSuchUser", "date": null, "dateIso": null, "days": null})"));
         EXPECT_EQ(report["areas"][4]["lastMessage"],
-                  nlohmann::json::parse(R"({"date": "010193", "days": null, "source": "creationNoMessage"})"));
+                  nlohmann::json::parse(
+                      R"({"date": "010193", "dateIso": "1993-01-01", "days": null, "source": "creationNoMessage"})"));
         EXPECT_EQ(report["areas"][4]["verdict"], "datesNotCountable");
         EXPECT_EQ(report["areas"][5]["notExamined"], "protected");
         EXPECT_EQ(report["areas"][5]["lastMessage"], nullptr);
         EXPECT_EQ(report["areas"][15]["notExamined"], "vacant");
         EXPECT_EQ(report["areas"][15]["name"], "\u00A0");
+        EXPECT_EQ(report["totals"], nlohmann::json::parse(R"({
+            "examined": 5, "freedForInactivity": 2, "freedAtMaximumAge": 1, "kept": 2, "datesNotCountable": 1,
+            "notExamined": 11, "vacant": 7})"));
         EXPECT_EQ(report["files"], nlohmann::json::parse(R"({
             "changed": ["MAIN.DAT", "MSGA.DAT", "msgb.dat", "msgc.dat"], "created": ["log.txt"],
             "deleted": ["NODE.7", "privatea.dat"], "notDeleted": ["C.BSY"]})"));
+    }
+}
+
+TEST(NightReport, TheSummarySaysOneAreaInTheSingular)
+{
+    for (const bool dryRun : {true, false}) {
+        TestHost t;
+        Door door;
+        door.area(1, "Ann", "Idle Hall", 4, "020196");
+        door.writeTo(t.files);
+        t.files.put("msga.dat", message(4, "01/20/96  10:00"));
+        ASSERT_EQ(ksweep::runKsweepProgram(t.host, dryRun ? "--dry-run" : "--report", "1"), 0);
+        const std::string summary =
+            dryRun ? "\n1 area would be freed, 0 kept, 15 vacant\n" : "\n1 area freed, 0 kept, 15 vacant\n";
+        EXPECT_TRUE(t.console.transcript.ends_with(summary)) << t.console.transcript;
     }
 }

@@ -240,14 +240,17 @@ TEST(NightReportAgreement, TheDryRunSaysWhatTheNightThenDoesOnTwoHundredRandomDo
         // the night did; every other line is the same.
         EXPECT_EQ(apartFromRecovery(preview.console.errors), apartFromRecovery(night.console.errors));
         EXPECT_EQ(preview.console.errors.size(), night.console.errors.size());
-        if (nightStatus != 0)
-            continue;
 
+        // Both end the same, whatever the end; only their times may differ.
         const Json would = documentOf(preview.console);
         const Json did = documentOf(night.console);
         EXPECT_EQ(would["dryRun"], true);
         EXPECT_EQ(did["dryRun"], false);
-        EXPECT_EQ(would["date"], did["date"]);
+        for (const char *member : {"ok", "status", "reason", "date", "dateIso", "totals"})
+            EXPECT_EQ(would[member], did[member]) << member;
+        EXPECT_EQ(did["status"], nightStatus);
+        if (nightStatus != 0)
+            continue;
         EXPECT_EQ(would["recovery"], did["recovery"]);
         EXPECT_EQ(would["areas"], did["areas"]);
         EXPECT_EQ(would["files"], did["files"]);

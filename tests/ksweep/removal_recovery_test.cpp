@@ -211,7 +211,8 @@ TEST(RemovalRecovery, ShowAndTheDryRunSayARemovalIsPending)
               std::string::npos)
         << dry.console.transcript;
     // Undone and freed anew, the area is reported as the night frees it.
-    EXPECT_NE(dry.console.transcript.find("verdict:      freed for inactivity"), std::string::npos);
+    EXPECT_NE(dry.console.transcript.find("\na  Chat Corner "), std::string::npos);
+    EXPECT_NE(dry.console.transcript.find("  freed: idle\n"), std::string::npos);
 }
 
 // /C recovers before it loads, so what it saves is the recovered door's.

@@ -15,7 +15,7 @@ KESTLE_BUILD=$build bash "$repo/scripts/demo" "$work/door" >"$work/out" 2>&1 || 
 fail() { echo "demo_test: $1"; cat "$work/out"; exit 1; }
 grep -q '^        Finished\.$' "$work/out" || fail "the upgrade did not finish"
 grep -q '^(every file of the door is as it was)$' "$work/out" || fail "the dry run changed the door"
-[ "$(grep -c 'verdict: *freed' "$work/out")" -eq 3 ] || fail "the dry run did not name three freed areas"
+[ "$(grep -cE '  freed: (idle|age)$' "$work/out")" -eq 3 ] || fail "the dry run did not name three freed areas"
 for name in 'The Lounge' 'Retro Games' 'Poetry Nook'; do
     [ "$(grep -c "^Removing $name\.\.\.  \$" "$work/out")" -eq 2 ] || fail "$name not freed by the dry run and the night"
 done

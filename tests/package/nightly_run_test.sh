@@ -2,8 +2,9 @@
 # The package's two ways of running the night, for a door directory that
 # another account owns:
 # - the timer and service: systemd-analyze verify accepts both, and the
-#   service's command, carried out as the unit writes it (its Environment,
-#   WorkingDirectory and ExecStart, %f replaced), runs a night as root;
+#   service's commands, carried out as the unit writes them (its
+#   Environment, WorkingDirectory, ExecStart and ExecStopPost, with %f, %S
+#   and %i replaced), run a night as root and leave its document;
 # - the cron example's command, as cron's sh runs it for the board's
 #   account: a night where systemd does not run, nothing where it does.
 # Each night runs on the shifted clock, and what it creates is the board's.
@@ -30,7 +31,7 @@ cron=$root/usr/share/doc/kestle-tools/examples/kestle-sweep.cron
 
 board=65534
 # Neither systemd nor cron passes an environment on, but a sanitized
-# build's programs need their options beside the preloaded library.
+# build's programs need their options.
 passed=(PATH=/usr/bin:/bin)
 for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -z "${!name:-}" ] || passed+=("$name=${!name}")
@@ -44,19 +45,18 @@ new_door() {
     chown -R "$board:$board" "$1"
 }
 
-# The night that just ran in door $1, whose output is in $2, ran on the
-# shifted clock (the host's local time, as neither systemd nor cron sets
-# TZ): every area freed is logged with that night's date in 1994 to 1999,
-# and main2.dat gives it to the areas it dated. Everything is the board's.
+# The night that just ran in door $1 ran on the shifted clock (the host's
+# local time, as neither systemd nor cron sets TZ): every area freed is
+# logged with that night's date in 1994 to 1999, and main2.dat gives it to
+# the areas it dated. Everything is the board's.
 check_night() {
-    local door=$1 output=$2 night
-    night=$(env -i date -d '-10227 days' +%m/%d/%y)
+    local door=$1 night
+    night=$(env -i date -d '-28 years' +%m/%d/%y)
     case ${night:6:2} in 94 | 95 | 96 | 97 | 98 | 99) ;; *) fail "the shift lands on $night" ;; esac
-    grep -q '^Done\.\.\.$' "$output" || fail "the night did not finish: $(cat "$output")"
     [ -s "$door/log.txt" ] || fail "the night freed nothing"
     # Just after midnight the night may have had yesterday's date.
     local earlier
-    earlier=$(env -i date -d '-10227 days -1 hour' +%m/%d/%y)
+    earlier=$(env -i date -d '-28 years -1 hour' +%m/%d/%y)
     if grep -v -e " removed on $night " -e " removed on $earlier " "$door/log.txt"; then
         fail "log.txt has lines not dated $night"
     fi
@@ -84,10 +84,10 @@ if command -v systemd-analyze >/dev/null; then
     # copy names it there. Documentation= is looked up with man, among the
     # packaged pages.
     mkdir "$work/units"
-    sed "s|^ExecStart=/usr/bin/KSWEEP20$|ExecStart=$root/usr/bin/KSWEEP20|" "$service" \
+    sed "/^ExecStart=/s| /usr/bin/KSWEEP20 | $root/usr/bin/KSWEEP20 |" "$service" \
         >"$work/units/kestle-sweep@$instance.service"
     cp "$timer" "$work/units/kestle-sweep@$instance.timer"
-    grep -q "^ExecStart=$root/" "$work/units/kestle-sweep@$instance.service" ||
+    grep -q "^ExecStart=.* $root/usr/bin/KSWEEP20 " "$work/units/kestle-sweep@$instance.service" ||
         fail "the service does not start /usr/bin/KSWEEP20"
     man=yes
     command -v man >/dev/null || man=no
@@ -101,26 +101,36 @@ else
 fi
 
 if [ "$(id -u)" -eq 0 ]; then
-    # The service's lines, %f its directory. The units set each assignment
-    # and argument without quotes, which is all this reads.
-    unit=$(sed "s|%f|$door|g" "$service")
-    ! grep -E '^(Environment|WorkingDirectory|ExecStart)=.*["'\'']' <<<"$unit" || fail "quoted values in the service"
+    # The service's lines, %f its directory, %S the state directories' root
+    # and %i the instance. The unit sets each assignment without quotes, and
+    # quotes its commands' arguments as a shell does, which is all this
+    # reads.
+    state=$work/state
+    mkdir "$state" "$state/kestle-sweep"
+    unit=$(sed -e "s|%f|$door|g" -e "s|%S|$state|g" -e "s|%i|$instance|g" "$service")
+    ! grep -E '^(Environment|WorkingDirectory)=.*["'\'']' <<<"$unit" || fail "quoted values in the service"
     environment=()
     while read -r line; do
         read -ra assignments <<<"${line#Environment=}"
         environment+=("${assignments[@]}")
     done < <(grep '^Environment=' <<<"$unit")
     directory=$(grep '^WorkingDirectory=' <<<"$unit" | cut -d= -f2-)
-    read -ra command <<<"$(grep '^ExecStart=' <<<"$unit" | cut -d= -f2-)"
     [ "$directory" = "$door" ] || fail "WorkingDirectory is $directory"
     # The packaged KSWEEP20 in place of the installed one.
-    command[0]=$root${command[0]}
+    eval "start=($(grep '^ExecStart=' <<<"$unit" | cut -d= -f2- | sed "s| /usr/bin/KSWEEP20 | $root/usr/bin/KSWEEP20 |"))"
+    eval "stop_post=($(grep '^ExecStopPost=' <<<"$unit" | cut -d= -f2-))"
     status=0
-    (cd "$directory" && env -i "${passed[@]}" "${environment[@]}" "${command[@]}") \
+    (cd "$directory" && env -i "${passed[@]}" "${environment[@]}" "${start[@]}") \
         >"$work/service.out" 2>"$work/service.err" || status=$?
     [ "$status" -eq 0 ] || fail "the service's night ended with status $status: $(cat "$work/service.err")"
     [ ! -s "$work/service.err" ] || fail "the service's night warned: $(cat "$work/service.err")"
-    check_night "$door" "$work/service.out"
+    [ ! -s "$work/service.out" ] || fail "the service's night wrote outside its document: $(cat "$work/service.out")"
+    (cd "$directory" && env -i "${passed[@]}" "${stop_post[@]}") || fail "ExecStopPost ended with status $?"
+    document=$state/kestle-sweep/$instance.json
+    [ "$(ls "$state/kestle-sweep")" = "$instance.json" ] || fail "the state directory holds: $(ls "$state/kestle-sweep")"
+    python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1])).get("ok") is True else 1)' "$document" ||
+        fail "the document does not say ok: $(cat "$document")"
+    check_night "$door"
 
     # The cron line's command, for the board's account (its user field),
     # with this door and the packaged KSWEEP20 in place of the example's.
@@ -137,7 +147,8 @@ if [ "$(id -u)" -eq 0 ]; then
     if [ -d /run/systemd/system ]; then
         [ ! -e "$cron_door/sweep.txt" ] || fail "the cron line ran a night where systemd runs"
     else
-        check_night "$cron_door" "$cron_door/sweep.txt"
+        grep -q '^Done\.\.\.$' "$cron_door/sweep.txt" || fail "the night did not finish: $(cat "$cron_door/sweep.txt")"
+        check_night "$cron_door"
     fi
     checked="$checked ran"
 else

@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kestle-tools ]
 [ "$(field Version)" = "$version" ]
 [ "$(field Section)" = admin ] || fail "Section: $(field Section)"
-[ "$(field Recommends)" = faketime ] || fail "Recommends: $(field Recommends)"
+[ -z "$(field Recommends)" ] || fail "Recommends: $(field Recommends)"
 depends=$(field Depends)
 grep -q 'libc6' <<<"$depends" || fail "Depends: $depends"
 description=$(field Description)
@@ -77,15 +77,24 @@ IFS= read -r format <usr/share/doc/kestle-tools/copyright
     fail "copyright is not in the machine-readable format"
 # The sysops' README, not the developers'.
 ! grep -q 'scripts/' usr/share/doc/kestle-tools/README || fail "README names the developers' scripts"
+# No recipe preloads a library: the board's clock is KESTLE_CLOCK.
+recipes=$(cat lib/systemd/system/* usr/share/doc/kestle-tools/README usr/share/doc/kestle-tools/examples/*
+    zcat usr/share/man/man1/*.gz)
+! grep -n LD_PRELOAD <<<"$recipes" || fail "a recipe preloads a library"
 
 # dpkg installs it into an empty root and purges it again, leaving nothing.
 # Its scripts run outside that root (chrootless), with a systemctl that
-# records its calls first on PATH: they reload systemd only where it runs,
-# which for dpkg is where the root has /run/systemd/system.
+# records its calls first on PATH (and deb-systemd-invoke's): they reload
+# systemd only where it runs, which for dpkg is where the root has
+# /run/systemd/system, and disable a door's enabled timer before the units
+# go, stopping it too where systemd runs. The purge takes the nights'
+# documents.
 if [ "$(id -u)" -eq 0 ]; then
     mkdir "$out/bin"
-    printf '#!/bin/sh\necho "$*" >>"$SYSTEMCTL_CALLS"\n' >"$out/bin/systemctl"
-    chmod +x "$out/bin/systemctl"
+    for tool in systemctl deb-systemd-invoke; do
+        printf '#!/bin/sh\necho "%s $*" >>"$SYSTEMCTL_CALLS"\n' "$tool" >"$out/bin/$tool"
+        chmod +x "$out/bin/$tool"
+    done
     for systemd in absent running; do
         target=$out/dpkg-$systemd
         mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates"
@@ -99,12 +108,18 @@ if [ "$(id -u)" -eq 0 ]; then
         }
         dpkg_in -i "$deb"
         [ -f "$target/lib/systemd/system/kestle-sweep@.service" ] || fail "dpkg did not install the service"
+        wants=$target/etc/systemd/system/timers.target.wants
+        mkdir -p "$wants" "$target/var/lib/kestle-sweep"
+        ln -s /lib/systemd/system/kestle-sweep@.timer "$wants/kestle-sweep@srv-bbs-kestle.timer"
+        echo '{}' >"$target/var/lib/kestle-sweep/srv-bbs-kestle.json"
         dpkg_in -P kestle-tools
         left=$(find "$target" \( -path "$target/var" -o -path "$target/run" \) -prune -o ! -type d -print)
         [ -z "$left" ] || fail $'the purge left:\n'"$left"
+        [ ! -e "$target/var/lib/kestle-sweep" ] || fail "the purge left /var/lib/kestle-sweep"
         calls=$(cat "$SYSTEMCTL_CALLS" 2>/dev/null || true)
         expected=
-        [ "$systemd" = absent ] || expected=$'daemon-reload\ndaemon-reload'
+        [ "$systemd" = absent ] ||
+            expected=$'systemctl daemon-reload\ndeb-systemd-invoke stop kestle-sweep@srv-bbs-kestle.timer\nsystemctl daemon-reload'
         [ "$calls" = "$expected" ] || fail "with systemd $systemd, the scripts called systemctl: ${calls:-never}"
     done
 fi

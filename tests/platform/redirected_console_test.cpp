@@ -166,4 +166,23 @@ TEST(RedirectedConsole, ErrorLinesGoToTheirOwnDescriptor)
     EXPECT_EQ(out.available(), "");
 }
 
+// A path is UTF-8 already: shown as it is, a column a character, its
+// control bytes escaped; on standard error, a line is UTF-8 too.
+TEST(RedirectedConsole, APathGoesThroughAsUtf8)
+{
+    Pipe out;
+    Pipe err;
+    RedirectedConsole console(out.writeEnd(), err.writeEnd());
+    console.write("Dry run in \x82 ");
+    console.writeUtf8("/srv/k\xc3\xa9stle\x1b[2J");
+    console.write(":");
+    console.moveTo(20, 1); // over the path's "\xc3\xa9s"
+    console.write("eS");
+    console.lineEnd();
+    console.writeError("KSWEEP20: no main.dat in /srv/k\xc3\xa9stle\x1b[2J");
+    console.finish();
+    EXPECT_EQ(out.drain(), "Dry run in \xc3\xa9 /srv/keStle\\x1b[2J:\n");
+    EXPECT_EQ(err.drain(), "KSWEEP20: no main.dat in /srv/k\xc3\xa9stle\\x1b[2J\n");
+}
+
 } // namespace

@@ -106,4 +106,19 @@ TEST(TerminalConsole, ErrorLinesGoToTheirOwnDescriptor)
     EXPECT_EQ(out.drain(), "");
 }
 
+// A path is UTF-8 already: it goes out as it is, its control bytes
+// escaped, beside the door's text translated from code page 437.
+TEST(TerminalConsole, APathGoesThroughAsUtf8)
+{
+    Pipe out;
+    Pipe err;
+    TerminalConsole console(out.writeEnd(), err.writeEnd());
+    console.write("in \x82 ");
+    console.writeUtf8("/srv/k\xc3\xa9stle\x1b[2J");
+    console.lineEnd();
+    console.writeError("KSLIFT20: cannot lock /srv/k\xc3\xa9stle\x9b");
+    EXPECT_EQ(out.drain(), "in \xc3\xa9 /srv/k\xc3\xa9stle\\x1b[2J\n");
+    EXPECT_EQ(err.drain(), "KSLIFT20: cannot lock /srv/k\xc3\xa9stle\\x9b\n");
+}
+
 } // namespace

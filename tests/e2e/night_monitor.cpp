@@ -1,0 +1,31 @@
+// A monitor of the nightly run as a sysop would write one: it reads only
+// the document KSWEEP20 --report --json writes on standard output, and
+// tells a good night from every other by "ok" alone. Exit status 0 and
+// "good night" for a good one; 1 and what went wrong for any other, a
+// missing or unreadable document included.
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+int main()
+{
+    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const nlohmann::json document = nlohmann::json::parse(input, nullptr, false);
+    if (!document.is_object() || !document.contains("ok")) {
+        std::cout << "failed: no document\n";
+        return 1;
+    }
+    if (document["ok"] == true) {
+        std::cout << "good night\n";
+        return 0;
+    }
+    std::cout << "failed (status " << document.value("status", -1) << ")";
+    if (document["reason"].is_string())
+        std::cout << ": " << document["reason"].get<std::string>();
+    for (const auto &warning : document["warnings"])
+        std::cout << "; warned: " << warning.get<std::string>();
+    std::cout << "\n";
+    return 1;
+}
