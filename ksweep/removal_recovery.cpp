@@ -134,9 +134,6 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
 Recovery recoverRemoval(platform::Host &host)
 {
     platform::Directory &files = host.files;
-    // A temporary of a file made whole is only ever that of a stopped run.
-    if (files.exists(platform::wholeTemporaryName))
-        files.remove(platform::wholeTemporaryName);
     if (!files.exists(journalName))
         return {};
 

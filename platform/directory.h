@@ -151,11 +151,6 @@ public:
     virtual std::string location() const = 0;
 };
 
-// The temporary a directory that cannot make a file without a name uses
-// to create one whole (Directory::createWhole): a name of the DOS form, like
-// every other file of the door.
-inline constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
-
 // What a name finds in the directory, by Directory's letter-case rule.
 struct Entry {
     // Only a regular file is a door file; a directory is never removed

@@ -28,6 +28,12 @@ bool entryExists(const std::string &path)
 }
 
 constexpr int dataFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+
+// The temporary createWhole uses where the file system cannot make a file
+// without a name: of the DOS form, like every other file of the door. Only
+// the run that holds the directory uses it, so one found there is that of
+// a stopped run.
+constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
 constexpr mode_t newFileMode = 0666; // less the umask
 
 // Whether the entry `path` may go for a temporary made afresh: a regular
@@ -124,8 +130,20 @@ Opened PosixDirectory::createFresh(std::string_view name, const std::string &spe
     return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
 }
 
+void PosixDirectory::dropStaleTemporary()
+{
+    if (staleTemporaryDropped_)
+        return;
+    staleTemporaryDropped_ = true;
+    // A stopped run may have left it as a second name of a file it made.
+    if (const auto found = resolve(wholeTemporaryName))
+        (void)calls_->unlink(pathOf(*found).c_str());
+}
+
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
+    if (writes != Writes::never)
+        dropStaleTemporary();
     const int flags = writes == Writes::never ? O_RDONLY : dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
     const auto found = resolve(name);
     if (writes == Writes::never && creation != Creation::none)
@@ -162,12 +180,14 @@ bool PosixDirectory::exists(std::string_view name)
 
 bool PosixDirectory::remove(std::string_view name)
 {
+    dropStaleTemporary();
     const auto found = resolve(name);
     return found && calls_->unlink(pathOf(*found).c_str()) == 0;
 }
 
 std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::string_view to)
 {
+    dropStaleTemporary();
     const auto source = resolve(from);
     if (!source)
         return FileFailure{"rename", std::string(from), ENOENT};
@@ -258,6 +278,7 @@ std::optional<FileFailure> PosixDirectory::nameFlushed(const std::string &name) 
 
 std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, std::string_view bytes)
 {
+    dropStaleTemporary();
     const std::string asked(name);
     if (resolve(name))
         return FileFailure{"create", asked, EEXIST};
@@ -281,9 +302,8 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
         // below.
     }
 
-    // Where the file system cannot make such a file: a temporary of a fixed
-    // name, which only the run that holds the directory uses; one left
-    // there is that of a run that was stopped, and goes.
+    // Where the file system cannot make such a file: the named temporary;
+    // one left there by a run that was stopped goes.
     const std::string temporary(wholeTemporaryName);
     (void)calls_->unlink(pathOf(temporary).c_str());
     const int fd = calls_->open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);

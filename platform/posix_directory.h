@@ -11,7 +11,9 @@ namespace platform {
 
 // The door's directory on a case-sensitive file system: a name the
 // programs use (lower case) finds a file of the same name in any letter
-// case, and what they create gets the lower-case name.
+// case, and what they create gets the lower-case name. Where the file
+// system cannot make a file without a name, createWhole makes it under a
+// temporary name first; one left by a stopped run goes at the first change.
 class PosixDirectory : public Directory, public ChangeProbe {
 public:
     // `folder` is the directory the names are relative to; `calls` the
@@ -38,6 +40,9 @@ public:
 
 private:
     std::string pathOf(const std::string &name) const;
+    // Removes, before the first change this directory makes, the named
+    // temporary of createWhole that a stopped run left.
+    void dropStaleTemporary();
     Opened openFound(std::string_view name, const std::string &found, int flags, Writes writes) const;
     // Creates `spelled` exclusively, as the file the program calls `name`.
     Opened createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const;
@@ -56,6 +61,7 @@ private:
 
     std::string folder_;
     std::shared_ptr<const PosixCalls> calls_;
+    bool staleTemporaryDropped_ = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // createWhole on file systems that refuse what it tries first: each ends
-// at the fallback meant for it and leaves only the file it made.
+// at the fallback meant for it, leaves only the file it made, and a run
+// stopped inside it leaves nothing that the next change does not clear.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -75,5 +76,39 @@ TEST(PosixFallbacks, EachFileSystemEndsAtTheFallbackMeantForIt)
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->error, EEXIST);
         EXPECT_EQ(folder.names(), (Names{"MAINT.DAT", "main2.dat"}));
+    }
+}
+
+// Stopped before any call of a createWhole, the file is whole or absent,
+// and what the stopped run left is gone at the next change.
+TEST(PosixFallbacks, AStoppedCreateWholeLeavesTheFileWholeOrAbsent)
+{
+    for (const FileSystemLacks &lacks : testing_doubles::fallbackFileSystems()) {
+        const auto lacking = testing_doubles::callsLacking(lacks);
+        auto count = std::make_shared<testing_doubles::CallCount>();
+        {
+            test_support::TempFolder folder;
+            platform::PosixDirectory dir(folder.path(), testing_doubles::countedCalls(lacking, count));
+            ASSERT_FALSE(dir.createWhole("ksweep.jnl", "journal"));
+        }
+        for (long k = 1; k <= count->calls; ++k) {
+            SCOPED_TRACE(std::string(lacks.name) + ": stopped before call " + std::to_string(k));
+            test_support::TempFolder folder;
+            folder.put("main.dat", "areas");
+            auto stop = std::make_shared<testing_doubles::CallCount>();
+            stop->stopAt = k;
+            platform::PosixDirectory stopped(folder.path(), testing_doubles::countedCalls(lacking, stop));
+            EXPECT_THROW(stopped.createWhole("ksweep.jnl", "journal"), testing_doubles::Stopped);
+            if (const auto journal = folder.get("ksweep.jnl")) {
+                EXPECT_EQ(*journal, "journal");
+            }
+
+            platform::PosixDirectory next(folder.path(), lacking);
+            auto file = next.open("main.dat", platform::Directory::Creation::none);
+            ASSERT_TRUE(file);
+            Names left = folder.names();
+            std::erase(left, "ksweep.jnl");
+            EXPECT_EQ(left, Names{"main.dat"});
+        }
     }
 }
