@@ -259,24 +259,22 @@ bool PreviewDirectory::exists(std::string_view name)
     return real_.exists(name);
 }
 
-bool PreviewDirectory::remove(std::string_view name)
+std::optional<platform::FileFailure> PreviewDirectory::remove(std::string_view name)
 {
+    const std::string asked(name);
     const auto shadow = shadowOf(name);
-    if (!shadow->present) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!shadow->present)
+        return platform::FileFailure{"remove", asked, ENOENT};
     if (shadow->kind == platform::Entry::Kind::directory) {
         list_.passedOver(name);
-        errno = EISDIR;
-        return false;
+        return platform::FileFailure{"remove", asked, EISDIR};
     }
     if (!probe_.couldChange(name))
-        return false;
+        return platform::FileFailure{"remove", asked, errno};
     // A file still open keeps its bytes, as an unlinked one does.
     shadows_[lowered(name)] = std::make_shared<Shadow>();
     list_.removed(name);
-    return true;
+    return std::nullopt;
 }
 
 void PreviewDirectory::removeEach(const std::vector<std::string> &names)
@@ -295,7 +293,7 @@ void PreviewDirectory::removeEach(const std::vector<std::string> &names)
     for (const std::string &name : names) {
         const auto found = shadows_.find(lowered(name));
         if (found != shadows_.end() && found->second->present)
-            remove(name);
+            (void)remove(name);
     }
 }
 

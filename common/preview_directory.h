@@ -30,7 +30,7 @@ public:
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
-    bool remove(std::string_view name) override;
+    std::optional<platform::FileFailure> remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     // Nothing to flush: no name of `real` changes.

@@ -91,18 +91,17 @@ platform::Opened RecordingDirectory::open(std::string_view name, Creation creati
     return {std::make_unique<RecordedFile>(*this, std::string(name), std::move(opened.file)), {}};
 }
 
-bool RecordingDirectory::remove(std::string_view name)
+std::optional<platform::FileFailure> RecordingDirectory::remove(std::string_view name)
 {
     const auto found = entryNow(name);
     if (!list_.knows(name))
         list_.before(name, found);
-    if (real_.remove(name)) {
+    auto failure = real_.remove(name);
+    if (!failure)
         list_.removed(name);
-        return true;
-    }
-    if (found && found->kind == platform::Entry::Kind::directory)
+    else if (found && found->kind == platform::Entry::Kind::directory)
         list_.passedOver(name);
-    return false;
+    return failure;
 }
 
 void RecordingDirectory::removeEach(const std::vector<std::string> &names)

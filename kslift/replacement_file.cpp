@@ -57,14 +57,14 @@ bool ReplacementFile::commit()
             return true;
         fail(*renamed);
     }
-    files_.remove(temporaryName_);
+    (void)files_.remove(temporaryName_);
     return false;
 }
 
 void ReplacementFile::discard()
 {
     common::closeAndRelease(file_);
-    files_.remove(temporaryName_);
+    (void)files_.remove(temporaryName_);
 }
 
 } // namespace kslift

@@ -117,8 +117,8 @@ void UpgradeRun::runUpgrade()
     const std::vector<Unconverted> bases = convertMessages();
     std::optional<platform::FileFailure> areasFailure;
     if (bases.empty()) {
-        files.remove("maint.dat");
-        files.remove("main2.dat");
+        (void)files.remove("maint.dat");
+        (void)files.remove("main2.dat");
         areasFailure = convertAreas();
     }
     screen_.writeOutcome(bases.empty() && !areasFailure);

@@ -29,7 +29,7 @@ using Writes = common::DoorFileUpdate::Writes;
 {
     const RemovalState state = removalState(host.files, journal, false);
     const bool ours = !state.unreadable && state.log != Written::otherwise && state.notice != Written::otherwise;
-    if (ours && !undoRemoval(host.files, journal) && host.files.remove(journalName))
+    if (ours && !undoRemoval(host.files, journal) && !host.files.remove(journalName))
         (void)host.files.sync();
     common::endProgram(failure);
 }
@@ -193,7 +193,7 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
             break;
         plan.log->rollBack();
         plan.base->rollBack();
-        if (attempt == 3 || !host.files.remove(journalName))
+        if (attempt == 3 || host.files.remove(journalName))
             abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN});
     }
     const RemovalJournal &journal = plan.journal;
@@ -214,11 +214,11 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     }
 
     // Freed. What is left the next run would finish.
-    host.files.remove(common::privateFileName(area));
+    (void)host.files.remove(common::privateFileName(area));
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
-    if (!host.files.remove(journalName))
-        common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+    if (const auto failure = host.files.remove(journalName))
+        common::endProgram(*failure);
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
 }

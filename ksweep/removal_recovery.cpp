@@ -117,8 +117,8 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
           Part{common::messageBaseName(journal.area), journal.baseSizeBefore, journal.noticeAt, journal.covered}}) {
         if (part.sizeBefore < 0) {
             // Made by the removal: it goes, and so does its name.
-            if (files.exists(part.name) && !files.remove(part.name))
-                return platform::FileFailure{"remove", part.name, errno};
+            if (auto failure = files.remove(part.name); failure && failure->error != ENOENT)
+                return failure;
             continue;
         }
         platform::Opened file = files.open(part.name, Creation::none);
@@ -146,8 +146,8 @@ Recovery recoverRemoval(platform::Host &host)
     Recovery recovery;
     switch (RemovalJournal::decode(bytes.bytes, journal)) {
     case RemovalJournal::Reading::cutShort:
-        if (!files.remove(journalName))
-            common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+        if (const auto failure = files.remove(journalName))
+            common::endProgram(*failure);
         if (const auto failure = files.sync())
             common::endProgram(*failure);
         recovery.kind = Recovery::Kind::cutShort;
@@ -179,7 +179,7 @@ Recovery recoverRemoval(platform::Host &host)
                                   " has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)");
     }
     if (committed) {
-        files.remove(common::privateFileName(journal.area));
+        (void)files.remove(common::privateFileName(journal.area));
         recovery.kind = Recovery::Kind::finished;
     } else {
         if (const auto failure = undoRemoval(files, journal))
@@ -188,8 +188,8 @@ Recovery recoverRemoval(platform::Host &host)
     }
     if (const auto failure = files.sync())
         common::endProgram(*failure);
-    if (!files.remove(journalName))
-        common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+    if (const auto failure = files.remove(journalName))
+        common::endProgram(*failure);
     if (const auto failure = files.sync())
         common::endProgram(*failure);
     return recovery;

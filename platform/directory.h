@@ -124,8 +124,9 @@ public:
     // Opens `name` for reading and writing.
     virtual Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) = 0;
     virtual bool exists(std::string_view name) = 0;
-    // The outcome of a deletion never ends a run; it is only reported.
-    virtual bool remove(std::string_view name) = 0;
+    // Deletes `name`, by the letter-case rule; gives why not (ENOENT when
+    // nothing has the name), or nothing when it is gone.
+    virtual std::optional<FileFailure> remove(std::string_view name) = 0;
     // Renames `from` over `to` in one step (the old `to` goes with it) and
     // flushes the directory. The result keeps the mode and owner of the
     // file it replaces. Gives why not, or nothing when it is done.
@@ -145,7 +146,7 @@ public:
     virtual void removeEach(const std::vector<std::string> &names)
     {
         for (const std::string &name : names)
-            remove(name);
+            (void)remove(name);
     }
     // The directory's absolute path, for messages to the sysop.
     virtual std::string location() const = 0;

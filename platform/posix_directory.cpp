@@ -178,11 +178,15 @@ bool PosixDirectory::exists(std::string_view name)
     return resolve(name).has_value();
 }
 
-bool PosixDirectory::remove(std::string_view name)
+std::optional<FileFailure> PosixDirectory::remove(std::string_view name)
 {
     dropStaleTemporary();
     const auto found = resolve(name);
-    return found && calls_->unlink(pathOf(*found).c_str()) == 0;
+    if (!found)
+        return FileFailure{"remove", std::string(name), ENOENT};
+    if (calls_->unlink(pathOf(*found).c_str()) != 0)
+        return FileFailure{"remove", std::string(name), errno};
+    return std::nullopt;
 }
 
 std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::string_view to)

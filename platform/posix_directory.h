@@ -22,7 +22,7 @@ public:
 
     Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
     bool exists(std::string_view name) override;
-    bool remove(std::string_view name) override;
+    std::optional<FileFailure> remove(std::string_view name) override;
     std::optional<FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<FileFailure> sync() override;

@@ -58,8 +58,8 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     const platform::Opened again = preview.open("main2.dat", Creation::exclusive);
     EXPECT_FALSE(again); // created once only
     EXPECT_EQ(again.failure.error, EEXIST);
-    EXPECT_TRUE(preview.remove("node.1"));
-    EXPECT_FALSE(preview.remove("node.2"));
+    EXPECT_FALSE(preview.remove("node.1"));
+    EXPECT_TRUE(preview.remove("node.2"));
     ASSERT_FALSE(preview.replace("user.cpy", "user.dat"));
 
     // The preview shows its own state...
@@ -124,9 +124,10 @@ TEST(PreviewDirectory, ListsOnlyWhatTheNightWouldDoToTheRealNames)
 
     ASSERT_FALSE(preview.createWhole("ksweep.jnl", "journal"));
     EXPECT_EQ(readAll(preview, "ksweep.jnl"), "journal");
-    EXPECT_FALSE(preview.remove("privatea.dat"));
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_TRUE(preview.remove("ksweep.jnl"));
+    const auto passedOver = preview.remove("privatea.dat");
+    ASSERT_TRUE(passedOver);
+    EXPECT_EQ(passedOver->error, EISDIR);
+    EXPECT_FALSE(preview.remove("ksweep.jnl"));
     preview.removeEach({"node.1", "node.2", "node.3", "a.bsy", "c.bsy"});
 
     EXPECT_FALSE(preview.exists("node.1"));
@@ -167,7 +168,7 @@ TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)
     auto scratch = preview.open("main2.dat", Creation::exclusive).file;
     ASSERT_TRUE(scratch);
     scratch->close();
-    ASSERT_TRUE(preview.remove("main2.dat"));
+    ASSERT_FALSE(preview.remove("main2.dat"));
     const auto changes = preview.changes();
     EXPECT_TRUE(changes.changed.empty() && changes.created.empty() && changes.deleted.empty());
 }

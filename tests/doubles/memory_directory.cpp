@@ -310,16 +310,19 @@ bool MemoryDirectory::exists(std::string_view name)
     return resolve(name).has_value();
 }
 
-bool MemoryDirectory::remove(std::string_view name)
+std::optional<platform::FileFailure> MemoryDirectory::remove(std::string_view name)
 {
-    if (fails(Op::remove, std::string(name)))
-        return false;
+    const std::string asked(name);
+    if (fails(Op::remove, asked))
+        return platform::FileFailure{"remove", asked, faultError};
     auto stored = resolve(name);
+    if (!stored)
+        return platform::FileFailure{"remove", asked, ENOENT};
     // unlink(2) takes any entry but a directory.
-    if (!stored || entries_[*stored]->kind == Kind::directory)
-        return false;
+    if (entries_[*stored]->kind == Kind::directory)
+        return platform::FileFailure{"remove", asked, EISDIR};
     entries_.erase(*stored);
-    return true;
+    return std::nullopt;
 }
 
 std::optional<platform::FileFailure> MemoryDirectory::replace(std::string_view from, std::string_view to)
@@ -451,7 +454,7 @@ void MemoryDirectory::removeEach(const std::vector<std::string> &names)
 {
     for (const std::string &name : names)
         if (resolve(name))
-            remove(name);
+            (void)remove(name);
 }
 
 } // namespace testing_doubles

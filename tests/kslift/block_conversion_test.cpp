@@ -156,7 +156,7 @@ public:
         return opened;
     }
     bool exists(std::string_view name) override { return inner_.exists(name); }
-    bool remove(std::string_view name) override { return inner_.remove(name); }
+    std::optional<platform::FileFailure> remove(std::string_view name) override { return inner_.remove(name); }
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override
     {
         return inner_.replace(from, to);

@@ -140,9 +140,9 @@ TYPED_TEST(DirectoryContract, LowerCaseNameFirstThenFirstVariantInByteOrder)
     EXPECT_EQ(this->readAll(*lower), "lower");
 
     // Removal takes the name it finds, one file at a time.
-    EXPECT_TRUE(this->dir().remove("main.dat"));
+    EXPECT_FALSE(this->dir().remove("main.dat"));
     EXPECT_EQ(this->folder.names(), (Names{"MAIN.DAT", "Main.dat"}));
-    EXPECT_TRUE(this->dir().remove("main.dat"));
+    EXPECT_FALSE(this->dir().remove("main.dat"));
     EXPECT_EQ(this->folder.names(), Names{"Main.dat"});
 }
 
@@ -275,8 +275,12 @@ TYPED_TEST(DirectoryContract, ReplaceWithoutASourceChangesNothing)
 TYPED_TEST(DirectoryContract, RemoveOnlyWhatExists)
 {
     this->folder.put("PRIVATEA.DAT", "x");
-    EXPECT_FALSE(this->dir().remove("privateb.dat"));
-    EXPECT_TRUE(this->dir().remove("privatea.dat"));
+    const auto missing = this->dir().remove("privateb.dat");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->operation, "remove");
+    EXPECT_EQ(missing->name, "privateb.dat");
+    EXPECT_EQ(missing->error, ENOENT);
+    EXPECT_FALSE(this->dir().remove("privatea.dat"));
     EXPECT_FALSE(this->dir().exists("privatea.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
@@ -404,7 +408,7 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     }
     EXPECT_FALSE(found[5]);
     EXPECT_FALSE(found[6]);
-    EXPECT_FALSE(this->dir().remove("privatea.dat"));
+    EXPECT_TRUE(this->dir().remove("privatea.dat"));
     EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
 }
 
@@ -475,7 +479,7 @@ TEST(MemoryDirectory, APowerLossKeepsOnlyFlushedNamesAndBytes)
     ASSERT_TRUE(flushedOnly && flushedOnly->writeAt(0, "line") && flushedOnly->sync());
     auto main = dir.open("main.dat", Creation::none).file;
     ASSERT_TRUE(main && main->writeAt(0, "new"));
-    EXPECT_TRUE(dir.remove("node.1"));
+    EXPECT_FALSE(dir.remove("node.1"));
     EXPECT_FALSE(dir.createWhole("main2.dat", "dates"));
     dir.loseUnflushed();
     // main2.dat's create flushed the directory: log.txt and the removal of
