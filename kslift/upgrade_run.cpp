@@ -171,7 +171,7 @@ std::optional<platform::FileFailure> UpgradeRun::convertMessageBase(int area)
     const std::string baseName = common::messageBaseName(area);
     platform::Opened base = host_.files.open(baseName, Creation::none);
     if (!base) {
-        if (host_.files.exists(baseName))
+        if (platform::exists(host_.files, baseName))
             return base.failure;
         return std::nullopt; // no base: nothing to convert
     }

@@ -40,7 +40,7 @@ bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, con
 {
     if (update.openExisting())
         return true;
-    if (update.failure().error != ENOENT && files.exists(name))
+    if (update.failure().error != ENOENT && platform::exists(files, name))
         common::endProgram(update.failure());
     return false;
 }

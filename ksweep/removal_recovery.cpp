@@ -134,7 +134,7 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
 Recovery recoverRemoval(platform::Host &host)
 {
     platform::Directory &files = host.files;
-    if (!files.exists(journalName))
+    if (!platform::exists(files, journalName))
         return {};
 
     // Termination waits: the recovery is a removal's end too.
@@ -197,7 +197,7 @@ Recovery recoverRemoval(platform::Host &host)
 
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages)
 {
-    if (host.files.exists(journalName))
+    if (platform::exists(host.files, journalName))
         messages.warn(std::string(programName) + ": " + std::string(journalName) +
                       ": a removal that an earlier run left unfinished is pending; the next night (or /C) finishes "
                       "or undoes it");

@@ -21,6 +21,19 @@ int renameNoReplace(const char *from, const char *to)
 #endif
 }
 
+int startWriteBack(int fd, off_t offset, off_t length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 PosixCalls makeRealCalls()
 {
     PosixCalls calls;
@@ -34,6 +47,7 @@ PosixCalls makeRealCalls()
     calls.write = ::write;
     calls.ftruncate = ::ftruncate;
     calls.fsync = ::fsync;
+    calls.startWriteBack = startWriteBack;
     return calls;
 }
 

@@ -37,6 +37,9 @@ struct PosixCalls {
     std::function<int(int fd, off_t length)> ftruncate;
     // Every flush of a file or of the directory.
     std::function<int(int fd)> fsync;
+    // Starts a large file's writing to the disk early (sync_file_range), so
+    // that its flush at the end has little left to wait for.
+    std::function<int(int fd, off_t offset, off_t length)> startWriteBack;
 };
 
 // The real system calls, which every program uses.

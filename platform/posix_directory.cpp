@@ -173,11 +173,6 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     return createFresh(name, *found, flags, writes);
 }
 
-bool PosixDirectory::exists(std::string_view name)
-{
-    return resolve(name).has_value();
-}
-
 std::optional<FileFailure> PosixDirectory::remove(std::string_view name)
 {
     dropStaleTemporary();
@@ -416,38 +411,6 @@ std::string PosixDirectory::location() const
     std::string out(path);
     std::free(path);
     return out;
-}
-
-void PosixDirectory::removeEach(const std::vector<std::string> &names)
-{
-    DIR *dir = ::opendir(folder_.c_str());
-    if (dir == nullptr) {
-        // A folder that cannot be listed may still let its files go.
-        Directory::removeEach(names);
-        return;
-    }
-    // Every entry under its lower-case form, its spellings in byte order:
-    // the lookup remove() makes, for all the names from one listing.
-    std::map<std::string, std::vector<std::string>> spellings;
-    while (const dirent *entry = ::readdir(dir))
-        spellings[lowered(entry->d_name)].push_back(entry->d_name);
-    ::closedir(dir);
-    for (auto &[key, found] : spellings)
-        std::sort(found.begin(), found.end());
-
-    for (const std::string &name : names) {
-        const std::string wanted = lowered(name);
-        const auto it = spellings.find(wanted);
-        if (wanted.empty() || it == spellings.end() || it->second.empty())
-            continue;
-        std::vector<std::string> &found = it->second;
-        // The lower-case name itself first, else the first in byte order.
-        auto chosen = std::find(found.begin(), found.end(), wanted);
-        if (chosen == found.end())
-            chosen = found.begin();
-        if (calls_->unlink(pathOf(*chosen).c_str()) == 0)
-            found.erase(chosen);
-    }
 }
 
 } // namespace platform

@@ -14,19 +14,17 @@ namespace platform {
 // case, and what they create gets the lower-case name. Where the file
 // system cannot make a file without a name, createWhole makes it under a
 // temporary name first; one left by a stopped run goes at the first change.
-class PosixDirectory : public Directory, public ChangeProbe {
+class PosixDirectory : public Directory {
 public:
     // `folder` is the directory the names are relative to; `calls` the
     // system calls that change it.
     explicit PosixDirectory(std::string folder = ".", std::shared_ptr<const PosixCalls> calls = realPosixCalls());
 
     Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
-    bool exists(std::string_view name) override;
     std::optional<FileFailure> remove(std::string_view name) override;
     std::optional<FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<FileFailure> sync() override;
-    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override;
 
     bool couldChange(std::string_view name) override;

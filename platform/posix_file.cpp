@@ -1,5 +1,6 @@
 #include "platform/posix_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,15 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
             return failed("write", ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    if (unstartedBytes_ == 0) {
+        unstartedFrom_ = offset;
+        unstartedTo_ = end;
+    }
+    unstartedFrom_ = std::min(unstartedFrom_, offset);
+    unstartedTo_ = std::max(unstartedTo_, end);
+    unstartedBytes_ += static_cast<std::int64_t>(bytes.size());
+    return startWriteBack();
 }
 
 bool PosixFile::append(std::string_view bytes)
@@ -97,13 +106,17 @@ bool PosixFile::truncate(std::int64_t size)
     return true;
 }
 
-bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
+bool PosixFile::startWriteBack()
 {
-    if (fd_ < 0 || offset < 0 || length < 0)
-        return failed("write", fd_ < 0 ? EBADF : EINVAL);
-#ifdef SYNC_FILE_RANGE_WRITE
+    // Enough to keep the disk busy, little enough for the cache.
+    constexpr std::int64_t step = 8 * 1024 * 1024;
+    if (unstartedBytes_ < step)
+        return true;
+    const std::int64_t from = unstartedFrom_;
+    const std::int64_t length = unstartedTo_ - unstartedFrom_;
+    unstartedBytes_ = 0;
     // Only starts the writing; the sync at the end still waits for it all.
-    while (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
+    while (calls_->startWriteBack(fd_, static_cast<off_t>(from), static_cast<off_t>(length)) != 0) {
         if (errno == EINTR)
             continue;
         // A file system that cannot do it leaves the work to the sync; only
@@ -112,7 +125,6 @@ bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
             return failed("write", errno);
         return true;
     }
-#endif
     return true;
 }
 

@@ -23,13 +23,20 @@ public:
     bool writeAt(std::int64_t offset, std::string_view bytes) override;
     bool append(std::string_view bytes) override;
     bool truncate(std::int64_t size) override;
-    bool startWriteBack(std::int64_t offset, std::int64_t length) override;
     std::optional<FileIdentity> identity() override;
     bool sync() override;
     bool close() override;
 
 private:
+    // Starts the disk on what was written since the last start, once that
+    // is enough to keep it busy; only a file written whole gets so far.
+    bool startWriteBack();
+
     std::shared_ptr<const PosixCalls> calls_;
+    // What was written at places since the disk was last started.
+    std::int64_t unstartedFrom_ = 0;
+    std::int64_t unstartedTo_ = 0;
+    std::int64_t unstartedBytes_ = 0;
     int fd_;
     bool appending_;
     bool written_ = false;

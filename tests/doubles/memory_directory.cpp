@@ -79,9 +79,6 @@ public:
         return true;
     }
 
-    // Nothing to start: the double's disk is the sync.
-    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
-
     std::optional<platform::FileIdentity> identity() override
     {
         platform::FileIdentity out;
@@ -305,11 +302,6 @@ platform::Opened MemoryDirectory::open(std::string_view name, Creation creation,
     return createTruncated(name, writes);
 }
 
-bool MemoryDirectory::exists(std::string_view name)
-{
-    return resolve(name).has_value();
-}
-
 std::optional<platform::FileFailure> MemoryDirectory::remove(std::string_view name)
 {
     const std::string asked(name);
@@ -448,13 +440,6 @@ std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std
                                                                            : platform::Entry::Kind::other});
     }
     return found;
-}
-
-void MemoryDirectory::removeEach(const std::vector<std::string> &names)
-{
-    for (const std::string &name : names)
-        if (resolve(name))
-            (void)remove(name);
 }
 
 } // namespace testing_doubles

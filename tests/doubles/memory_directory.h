@@ -28,7 +28,7 @@ enum class Op { open, create, size, read, write, sync, close, remove, rename, tr
 // operation on any chosen file, to stop a program at its k-th operation,
 // and to lose what was not flushed: a file's bytes since its last sync,
 // and the names created, renamed or removed since the directory's last.
-class MemoryDirectory : public platform::Directory, public platform::ChangeProbe {
+class MemoryDirectory : public platform::Directory {
 public:
     // What a name can stand for; only a regular file is a door file.
     enum class Kind { regular, fifo, device, socket, directory };
@@ -78,14 +78,10 @@ public:
     void loseUnflushed();
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
-    bool exists(std::string_view name) override;
     std::optional<platform::FileFailure> remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<platform::FileFailure> sync() override;
-    // As one listing: a name that does not exist costs no operation; each
-    // that does is removed through remove(), which a fault can fail.
-    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override { return "/memory/door"; }
 
     // Whether a create could succeed now: false while a create fault on

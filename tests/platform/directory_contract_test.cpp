@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/record_io.h"
+#include "ksweep/busy_flag_sweep.h"
 #include "platform/posix_directory.h"
 #include "tests/doubles/fallback_calls.h"
 #include "tests/doubles/memory_directory.h"
@@ -116,7 +117,7 @@ using Names = std::vector<std::string>;
 TYPED_TEST(DirectoryContract, FindsAFileThatDiffersOnlyInLetterCase)
 {
     this->folder.put("MAIN.DAT", "abc");
-    EXPECT_TRUE(this->dir().exists("main.dat"));
+    EXPECT_TRUE(platform::exists(this->dir(), "main.dat"));
     auto file = this->openExisting("main.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(this->readAll(*file), "abc");
@@ -149,7 +150,7 @@ TYPED_TEST(DirectoryContract, LowerCaseNameFirstThenFirstVariantInByteOrder)
 TYPED_TEST(DirectoryContract, OpenExistingNeverCreates)
 {
     EXPECT_EQ(this->openExisting("maint.dat"), nullptr);
-    EXPECT_FALSE(this->dir().exists("maint.dat"));
+    EXPECT_FALSE(platform::exists(this->dir(), "maint.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
 
@@ -281,7 +282,7 @@ TYPED_TEST(DirectoryContract, RemoveOnlyWhatExists)
     EXPECT_EQ(missing->name, "privateb.dat");
     EXPECT_EQ(missing->error, ENOENT);
     EXPECT_FALSE(this->dir().remove("privatea.dat"));
-    EXPECT_FALSE(this->dir().exists("privatea.dat"));
+    EXPECT_FALSE(platform::exists(this->dir(), "privatea.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
 
@@ -292,7 +293,7 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
     this->folder.putFifo("MSGA.DAT");
     this->folder.putFolder("user.dat");
     for (const char *name : {"msga.dat", "user.dat"}) {
-        EXPECT_TRUE(this->dir().exists(name)) << name;
+        EXPECT_TRUE(platform::exists(this->dir(), name)) << name;
         EXPECT_EQ(this->openExisting(name), nullptr) << name;
         EXPECT_EQ(this->openAppend(name), nullptr) << name;
         EXPECT_EQ(this->createNew(name), nullptr) << name;
@@ -376,9 +377,9 @@ TYPED_TEST(DirectoryContract, RemoveEachTakesTheFilesRemoveWouldTake)
 {
     for (const char *name : {"NODE.1", "Node.1", "node.2", "NODE.2", "C.BSY", "keep.dat"})
         this->folder.put(name, "");
-    this->dir().removeEach({"node.1", "node.2", "node.3", "c.bsy", "port.bsy"});
+    ksweep::removeEach(this->dir(), {"node.1", "node.2", "node.3", "c.bsy", "port.bsy"});
     EXPECT_EQ(this->folder.names(), (Names{"NODE.2", "Node.1", "keep.dat"}));
-    this->dir().removeEach({"node.1", "node.2"});
+    ksweep::removeEach(this->dir(), {"node.1", "node.2"});
     EXPECT_EQ(this->folder.names(), Names{"keep.dat"});
 }
 
@@ -393,7 +394,7 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     this->folder.put("log.txt", "");
     this->folder.putFolder("PRIVATEA.DAT");
     this->folder.putFifo("node.2");
-    platform::ChangeProbe &probe = this->folder.directory;
+    platform::Directory &probe = this->folder.directory;
     const auto found = probe.entriesOf({"main.dat", "node.1", "log.txt", "privatea.dat", "node.2", "node.3", ""});
     ASSERT_EQ(found.size(), 7u);
     const std::vector<std::pair<std::string, Kind>> expected = {{"MAIN.DAT", Kind::regular},
@@ -412,13 +413,12 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
 }
 
-TYPED_TEST(DirectoryContract, EarlyWriteBackLeavesTheBytesAsWritten)
+TYPED_TEST(DirectoryContract, AWriteFinishedLeavesTheBytesAsWritten)
 {
     this->folder.put("user.dat", "abc");
     auto file = this->openExisting("user.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->writeAt(3, "d"));
-    EXPECT_TRUE(file->startWriteBack(0, 4));
     EXPECT_TRUE(common::finishWritten(*file));
     EXPECT_EQ(this->folder.get("user.dat"), "abcd");
 }
