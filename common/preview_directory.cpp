@@ -214,8 +214,9 @@ platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
             return found;
         }
         real = std::move(found.file);
-        if (writes != Writes::never && !real_.couldWrite(moved ? std::string_view(shadow->source) : name))
-            return {nullptr, {"open", std::string(name), errno}};
+        if (writes != Writes::never)
+            if (const auto why = real_.writeRefused(moved ? std::string_view(shadow->source) : name))
+                return {nullptr, {"open", std::string(name), *why}};
     }
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(shadow), std::move(real)), {}};
 }
@@ -234,10 +235,10 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
             real->close();
         }
         // The one left there goes first, by its name.
-        if (!real_.couldChange(name))
-            return {nullptr, {"create", std::string(name), errno}};
-    } else if (!real_.couldChange(name)) {
-        return {nullptr, {"create", std::string(name), errno}};
+        if (const auto why = real_.changeRefused(name))
+            return {nullptr, {"create", std::string(name), *why}};
+    } else if (const auto why = real_.changeRefused(name)) {
+        return {nullptr, {"create", std::string(name), *why}};
     }
     const std::string key = lowered(name);
     auto made = madeFromNothing(name);
@@ -258,8 +259,8 @@ std::optional<platform::FileFailure> PreviewDirectory::remove(std::string_view n
         list_.passedOver(name);
         return platform::FileFailure{"remove", asked, EISDIR};
     }
-    if (!real_.couldChange(name))
-        return platform::FileFailure{"remove", asked, errno};
+    if (const auto why = real_.changeRefused(name))
+        return platform::FileFailure{"remove", asked, *why};
     // A file still open keeps its bytes, as an unlinked one does.
     shadows_[lowered(name)] = std::make_shared<Shadow>();
     list_.removed(name);
@@ -291,8 +292,8 @@ std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view 
     const auto source = shadowOf(from);
     if (!source->present)
         return platform::FileFailure{"rename", std::string(from), ENOENT};
-    if (!real_.couldChange(from))
-        return platform::FileFailure{"rename", std::string(from), errno};
+    if (const auto why = real_.changeRefused(from))
+        return platform::FileFailure{"rename", std::string(from), *why};
     const std::string fromKey = lowered(from);
     const std::string toKey = lowered(to);
     if (fromKey == toKey)

@@ -153,13 +153,14 @@ public:
     // of a run that changes nothing, and for the report of a run that did
     // change the directory.
 
-    // Whether `name` could now be created in, or removed from, the
-    // directory by the account a run here works as; errno says why not.
-    virtual bool couldChange(std::string_view name) = 0;
-    // Whether the existing file `name` could now be opened for writing by
-    // that account; errno says why not. A preview opens files read only and
-    // asks this instead.
-    virtual bool couldWrite(std::string_view name) = 0;
+    // Why `name` could not now be created in, or removed from, the
+    // directory by the account a run here works as (the system's error
+    // number), or nothing when it could.
+    virtual std::optional<int> changeRefused(std::string_view name) = 0;
+    // Why the existing file `name` could not now be opened for writing by
+    // that account, or nothing when it could. A preview opens files read
+    // only and asks this instead.
+    virtual std::optional<int> writeRefused(std::string_view name) = 0;
     // The entry each of `names` finds now, or nothing where no entry of
     // that name exists in any letter case; from one listing of the
     // directory where that is cheaper than looking up each name.

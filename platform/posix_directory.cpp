@@ -343,20 +343,22 @@ bool PosixDirectory::syncDirectory() const
     return synced;
 }
 
-bool PosixDirectory::couldChange(std::string_view)
+std::optional<int> PosixDirectory::changeRefused(std::string_view)
 {
     // Creating and deleting both need the right to write the directory.
-    return nightAccountMay(folder_, folder_, W_OK | X_OK);
+    if (nightAccountMay(folder_, folder_, W_OK | X_OK))
+        return std::nullopt;
+    return errno;
 }
 
-bool PosixDirectory::couldWrite(std::string_view name)
+std::optional<int> PosixDirectory::writeRefused(std::string_view name)
 {
     const auto found = resolve(name);
-    if (!found) {
-        errno = ENOENT;
-        return false;
-    }
-    return nightAccountMay(folder_, pathOf(*found), W_OK);
+    if (!found)
+        return ENOENT;
+    if (nightAccountMay(folder_, pathOf(*found), W_OK))
+        return std::nullopt;
+    return errno;
 }
 
 namespace {

@@ -27,8 +27,8 @@ public:
     std::optional<FileFailure> sync() override;
     std::string location() const override;
 
-    bool couldChange(std::string_view name) override;
-    bool couldWrite(std::string_view name) override;
+    std::optional<int> changeRefused(std::string_view name) override;
+    std::optional<int> writeRefused(std::string_view name) override;
     std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
 
     // The name of the existing file that `name` means: the lower-case name

@@ -414,15 +414,13 @@ std::optional<std::size_t> MemoryDirectory::partOfWrite(const std::string &name)
     return std::nullopt;
 }
 
-bool MemoryDirectory::couldChange(std::string_view name)
+std::optional<int> MemoryDirectory::changeRefused(std::string_view name)
 {
     const std::string key = lowered(name);
     for (const Fault &fault : faults_)
-        if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0) {
-            errno = faultError;
-            return false;
-        }
-    return true;
+        if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0)
+            return faultError;
+    return std::nullopt;
 }
 
 std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)

@@ -84,12 +84,12 @@ public:
     std::optional<platform::FileFailure> sync() override;
     std::string location() const override { return "/memory/door"; }
 
-    // Whether a create could succeed now: false while a create fault on
-    // `name` is pending (the fault is not used up).
-    bool couldChange(std::string_view name) override;
-    // Always: a file that may not be written is one whose open fails, which
+    // Refused while a create fault on `name` is pending (the fault is not
+    // used up).
+    std::optional<int> changeRefused(std::string_view name) override;
+    // Never: a file that may not be written is one whose open fails, which
     // a preview's read-only open meets too.
-    bool couldWrite(std::string_view) override { return true; }
+    std::optional<int> writeRefused(std::string_view) override { return std::nullopt; }
     // As a lookup of each name; no operation is counted.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 
