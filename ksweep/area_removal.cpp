@@ -20,16 +20,15 @@ namespace {
 
 using Writes = common::DoorFileUpdate::Writes;
 
-// Gives up a removal that failed before main.dat showed the area freed
-// (main.dat's own update has put its record back): what it wrote goes
-// again, by its journal, and so does the journal. When even that fails, the
-// journal stays for the next run, which does it.
+// Gives up a removal that failed before step 5 was whole: what it wrote is
+// taken back when the door still matches its journal, and the journal goes;
+// otherwise the journal stays for the next run (invariant 4).
 [[noreturn]] void abandonRemoval(platform::Host &host, const RemovalJournal &journal,
                                  const platform::FileFailure &failure)
 {
-    const RemovalState state = removalState(host.files, journal, false);
-    const bool ours = !state.unreadable && state.log != Written::otherwise && state.notice != Written::otherwise;
-    if (ours && !undoRemoval(host.files, journal) && !host.files.remove(journalName))
+    const RemovalState state = removalState(host.files, journal);
+    if (!state.unreadable && state.verdict == RemovalState::Verdict::undo && !undoRemoval(host.files, journal, state) &&
+        !host.files.remove(journalName))
         (void)host.files.sync();
     common::endProgram(failure);
 }
@@ -94,6 +93,22 @@ struct RemovalPlan {
     AreaRow freed;
 };
 
+// main.dat's record of `row` as the disk holds it, unused bytes and all, so
+// that an undo puts back every byte of it.
+std::string areaRecordOnDisk(platform::Host &host, const AreaRow &row, int area)
+{
+    platform::Opened file = host.files.open("main.dat", platform::Directory::Creation::none);
+    if (!file)
+        common::endProgram(file.failure);
+    std::string record(common::AreaRecord::size, '\0');
+    if (file->readAt(static_cast<std::int64_t>(area - 1) * common::AreaRecord::size, record.data(), record.size()) !=
+        static_cast<std::int64_t>(record.size()))
+        common::endProgram(file->failure());
+    file->close();
+    const std::string loaded = areaRecordOf(row);
+    return common::AreaRecord::decode(record) == common::AreaRecord::decode(loaded) ? record : loaded;
+}
+
 // Reads what the removal needs and decides every byte it writes, the
 // files that are there held open. Ends the run, nothing written, when a
 // file fails it.
@@ -104,7 +119,7 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     journal.areaName = row.name.str();
     // Fixed by the door: the blanks as they stand, two before "removed" and
     // two between the date and "Maximum".
-    journal.logLine = row.name.str() + "  removed on " + todaySlashDate(host.clock) + " " +
+    journal.logLine = logName(row.name.view()) + "  removed on " + todaySlashDate(host.clock) + " " +
                       (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.") + "\r\n";
 
     plan.log.emplace(host.files, "log.txt", Writes::atEnd);
@@ -136,7 +151,7 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
             common::endProgram(file.failure());
     }
 
-    journal.areaBefore = areaRecordOf(row);
+    journal.areaBefore = areaRecordOnDisk(host, row, area);
     plan.freed = row;
     plan.freed.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
     journal.notice =
@@ -160,15 +175,8 @@ bool createPlanned(const RemovalPlan &plan, common::DoorFileUpdate &update, std:
 
 } // namespace
 
-// The removal is whole or absent: everything it will write is read and
-// decided first, then its journal is made, and only then come the log
-// line, the notice and, last, main.dat's record, the point from which the
-// area counts as freed. A failure before that point takes back what was
-// written; a run stopped before it is undone by the next run, and one
-// stopped after it finished by the next run. The flushes come in this
-// order: the journal and its name; log.txt (and its name when new); the
-// base (and its name when new); main.dat; the private file's deletion; the
-// journal's removal.
+// The steps and invariants of a removal are those of HACKING.md, "The
+// removal"; the numbers below are theirs.
 void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason)
 {
     // Termination waits until the area is wholly freed or the run has ended.
@@ -184,6 +192,7 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     // this run makes it; the plan is then made again, from the file as it
     // is, before anything is written into it.
     RemovalPlan plan;
+    // Steps 1 and 2.
     for (int attempt = 1;; ++attempt) {
         planRemoval(host, row, area, reason, plan);
         if (const auto failure = host.files.createWhole(journalName, plan.journal.encode()))
@@ -198,14 +207,17 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     }
     const RemovalJournal &journal = plan.journal;
 
+    // Step 3.
     plan.log->append(journal.logLine);
     if (!plan.log->commit())
         abandonRemoval(host, journal, plan.log->failure());
 
+    // Step 4.
     plan.base->writeRecord(plan.noticeIndex, journal.notice);
     if (!plan.base->commit())
         abandonRemoval(host, journal, plan.base->failure());
 
+    // Step 5, the commit.
     const AreaRow before = row;
     row = plan.freed;
     if (const auto failure = writeAreaRecord(host, table, area)) {
@@ -213,7 +225,7 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
         abandonRemoval(host, journal, *failure);
     }
 
-    // Freed. What is left the next run would finish.
+    // Steps 6 and 7: what is left the next run would finish.
     (void)host.files.remove(common::privateFileName(area));
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);

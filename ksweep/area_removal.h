@@ -13,9 +13,9 @@ namespace ksweep {
 
 // Frees `area`: the console line, the log line, the notice numbered by the
 // raised message counter in its message base, the row made "Abandoned!" by
-// "none" in `table` and in main.dat, and its private file deleted. Whole or
-// not at all: a failure takes back what was written and ends the program
-// with status 1 and its reason. Termination signals wait until it is done.
+// "none" in `table` and in main.dat, and its private file deleted, by the
+// steps of HACKING.md, "The removal". A failure ends the program with
+// status 1 and its reason. Termination signals wait until it is done.
 void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason);
 
 // The notice a removal posts, numbered `number` and stamped `stamp`.

@@ -20,4 +20,14 @@ Mode readCommandLine(std::string_view firstArgument)
     return Mode::night;
 }
 
+bool asksToSetJournalAside(std::span<const std::string> arguments, std::string &refusal)
+{
+    if (arguments.empty() || arguments.front() != setJournalAsideOption)
+        return false;
+    for (const std::string &argument : arguments.subspan(1))
+        if (argument.starts_with("--"))
+            refusal = std::string(setJournalAsideOption) + " goes alone";
+    return true;
+}
+
 } // namespace ksweep

@@ -10,6 +10,7 @@
 #include "common/program_end.h"
 #include "common/recording_directory.h"
 #include "ksweep/command_line.h"
+#include "ksweep/journal_set_aside.h"
 #include "ksweep/maintenance_run.h"
 #include "ksweep/night_outcome.h"
 #include "ksweep/night_report_json.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char *usageText[] = {
     "Usage: KSWEEP20 [/S | /C | /H | /?]",
     "       KSWEEP20 --dry-run | --report [--json]",
+    "       KSWEEP20 --set-journal-aside",
     "       KSWEEP20 --help | --version",
     "",
     "Looks after the areas of the Kestle door whose directory is the current one.",
@@ -46,6 +48,10 @@ constexpr const char *usageText[] = {
     "  --json      with --dry-run or --report: the report alone, as one JSON",
     "              document on standard output, however the night ends (see",
     "              JSON in the manual page)",
+    "  --set-journal-aside",
+    "              show a ksweep.jnl that no longer matches the door and what",
+    "              differs, then rename it to ksMMDDYY.jnl, so that the next",
+    "              night goes on (see FILES in the manual page)",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",
@@ -137,6 +143,18 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
     const std::string_view firstArgument = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
     const common::LongOptions options = common::readLongOptions(arguments, programName);
     common::ProgramMessages messages{std::string(programName), {}, identity};
+    std::string asideRefusal;
+    if (asksToSetJournalAside(arguments, asideRefusal))
+        return common::runProgram(host, messages, [&] {
+            if (!asideRefusal.empty())
+                common::endProgram(common::usageStatus, std::string(programName) + ": " + asideRefusal + "; try '" +
+                                                            std::string(programName) + " --help'");
+            if (clockProblem)
+                common::endProgram(common::usageStatus, std::string(programName) + ": " + *clockProblem);
+            if (refusal)
+                common::endProgram(1, std::string(programName) + ": " + *refusal);
+            setJournalAside(host, messages);
+        });
     if (!options.refusal.empty())
         return common::runProgram(host, messages, [&] { common::endProgram(common::usageStatus, options.refusal); });
     const bool reported = options.option == common::LongOption::dryRun || options.option == common::LongOption::report;

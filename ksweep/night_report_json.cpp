@@ -92,8 +92,6 @@ const char *recoveryName(Recovery::Kind kind)
         return "undo";
     case Recovery::Kind::finished:
         return "finish";
-    case Recovery::Kind::cutShort:
-        return "discardJournal";
     case Recovery::Kind::none:
         break;
     }
@@ -176,7 +174,7 @@ Json recoveryOf(const Recovery &recovery)
     Json object = Json::object();
     object["action"] = action;
     object["area"] = recovery.area >= 1 && recovery.area <= common::areaCount ? letterOf(recovery.area) : Json(nullptr);
-    object["name"] = recovery.kind == Recovery::Kind::cutShort ? Json(nullptr) : doorText(recovery.areaName);
+    object["name"] = doorText(recovery.areaName);
     return object;
 }
 

@@ -1,6 +1,10 @@
 #include "ksweep/removal_journal.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "common/area_names.h"
+#include "common/records.h"
+#include "ksweep/area_table.h"
 
 namespace ksweep {
 
@@ -97,28 +101,84 @@ std::string RemovalJournal::encode() const
     return out;
 }
 
-RemovalJournal::Reading RemovalJournal::decode(std::string_view bytes, RemovalJournal &out)
+namespace {
+
+constexpr std::int64_t messageSize = static_cast<std::int64_t>(common::MessageRecord::size);
+
+// Why `journal` cannot be one the removal wrote, or nothing when every field
+// makes sense for the door's layouts.
+std::optional<std::string> senselessField(const RemovalJournal &journal)
 {
-    // Shorter than its header: cut short only if what there is begins one.
-    if (bytes.size() < headerSize)
-        return magic.substr(0, std::min(bytes.size(), magic.size())) == bytes.substr(0, magic.size())
-                   ? Reading::cutShort
-                   : Reading::foreign;
-    if (bytes.substr(0, magic.size()) != magic)
-        return Reading::foreign;
+    if (journal.area < 1 || journal.area > common::areaCount)
+        return "the area number is out of range";
+    if (journal.areaBefore.size() != common::AreaRecord::size || journal.areaAfter.size() != common::AreaRecord::size)
+        return "an area record is not one record long";
+    const common::AreaRecord before = common::AreaRecord::decode(journal.areaBefore);
+    common::AreaRecord freed = before;
+    freed.owner = noOwner;
+    freed.name = abandonedName;
+    freed.msgCounter = static_cast<std::int16_t>(before.msgCounter + 1);
+    if (journal.areaAfter != freed.encode())
+        return "the area record after is not the one before, freed";
+    if (journal.areaName != before.name.str())
+        return "the area's name is not the one of its record";
+    if (journal.notice.size() != common::MessageRecord::size)
+        return "the notice is not one record long";
+    if (common::MessageRecord::decode(journal.notice).number != freed.msgCounter)
+        return "the notice's number is not the area's raised message counter";
+    const std::string_view line = journal.logLine;
+    if (line.size() < 2 || line.size() > 512 || !line.ends_with("\r\n") ||
+        line.substr(0, line.size() - 2).find_first_of("\r\n") != std::string_view::npos)
+        return "the log line is not one line ending in CR LF";
+    if (journal.logSizeBefore < -1 || journal.baseSizeBefore < -1)
+        return "a size before is negative";
+    // Far past any door file, and far from overflowing when a record is added.
+    constexpr std::int64_t sizeLimit = std::int64_t{1} << 48;
+    if (journal.logSizeBefore > sizeLimit || journal.baseSizeBefore > sizeLimit || journal.noticeAt > sizeLimit)
+        return "a size or place is past any door file's";
+    if (journal.noticeAt < 0 || journal.noticeAt % messageSize != 0)
+        return "the notice's place is not on a record boundary";
+    if (journal.baseSizeBefore < 0) {
+        if (journal.noticeAt != 0 || !journal.covered.empty())
+            return "the notice's place is past the end of a base that was missing";
+        return std::nullopt;
+    }
+    // After the last record, a stray tail under it; or over an empty base's
+    // lone placeholder, which may have a stray tail of its own.
+    const std::int64_t past = journal.baseSizeBefore - journal.noticeAt;
+    if (past < 0 || past > (journal.noticeAt == 0 ? 2 * messageSize - 1 : messageSize))
+        return "the notice's place is not where the base's size before puts it";
+    if (static_cast<std::int64_t>(journal.covered.size()) != std::min(past, messageSize))
+        return "the bytes under the notice are not those the base's size before leaves";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RemovalJournal> RemovalJournal::decode(std::string_view bytes, std::string &problem)
+{
+    // The program only ever makes its journal whole: anything short is not
+    // its own.
+    problem.clear();
+    if (bytes.size() < headerSize + checksumSize || bytes.substr(0, magic.size()) != magic) {
+        problem = "it does not begin as one";
+        return std::nullopt;
+    }
     std::uint64_t length = 0;
     Reader header(bytes.substr(magic.size(), 4));
     header.number(length, 4);
-    if (bytes.size() < length)
-        return Reading::cutShort;
-    if (bytes.size() > length || length < headerSize + checksumSize)
-        return Reading::foreign;
+    if (bytes.size() != length) {
+        problem = bytes.size() < length ? "it is shorter than its header says" : "it is longer than its header says";
+        return std::nullopt;
+    }
     const std::string_view signedPart = bytes.substr(0, bytes.size() - checksumSize);
     std::uint64_t checksum = 0;
     Reader tail(bytes.substr(signedPart.size()));
     tail.number(checksum, checksumSize);
-    if (checksum != checksumOf(signedPart))
-        return Reading::foreign;
+    if (checksum != checksumOf(signedPart)) {
+        problem = "its checksum does not match";
+        return std::nullopt;
+    }
 
     Reader body(signedPart.substr(headerSize));
     std::uint64_t area = 0;
@@ -126,11 +186,25 @@ RemovalJournal::Reading RemovalJournal::decode(std::string_view bytes, RemovalJo
     if (!body.number(area, 1) || !body.text(journal.areaName) || !body.signedNumber(journal.logSizeBefore) ||
         !body.text(journal.logLine) || !body.signedNumber(journal.baseSizeBefore) ||
         !body.signedNumber(journal.noticeAt) || !body.text(journal.covered) || !body.text(journal.notice) ||
-        !body.text(journal.areaBefore) || !body.text(journal.areaAfter) || !body.atEnd() || area < 1 || area > 16)
-        return Reading::foreign;
+        !body.text(journal.areaBefore) || !body.text(journal.areaAfter) || !body.atEnd()) {
+        problem = "its fields do not fill it";
+        return std::nullopt;
+    }
     journal.area = static_cast<int>(area);
-    out = std::move(journal);
-    return Reading::whole;
+    if (const auto senseless = senselessField(journal)) {
+        problem = *senseless;
+        return std::nullopt;
+    }
+    return journal;
+}
+
+std::string logName(std::string_view name)
+{
+    std::string shown(name);
+    for (char &c : shown)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return shown;
 }
 
 } // namespace ksweep

@@ -7,6 +7,7 @@
 #include "common/record_io.h"
 #include "common/records.h"
 #include "ksweep/program_name.h"
+#include "platform/cp437.h"
 
 namespace ksweep {
 
@@ -14,63 +15,106 @@ namespace {
 
 using Creation = platform::Directory::Creation;
 
-// What a file holds from `from` on; `present` false when it is missing.
-struct Tail {
-    bool present = false;
-    std::int64_t size = 0;
-    std::string bytes;
+// One range the removal writes: `after` at `at` over a file of `sizeBefore`
+// bytes (-1: missing) whose bytes there were `before`.
+struct WrittenRange {
+    std::string name;
+    std::int64_t sizeBefore;
+    std::int64_t at;
+    std::string_view before;
+    std::string_view after;
 };
 
-std::optional<platform::FileFailure> readTail(platform::Directory &files, const std::string &name, std::int64_t from,
-                                              Tail &tail)
+// How one file stands against its range, and for `changed` what differs.
+struct FileState {
+    Written written = Written::changed;
+    std::string mismatch;
+};
+
+std::string changedText(const std::string &name, const std::string &what)
 {
-    platform::Opened file = files.open(name, Creation::none);
-    if (!file)
-        return file.failure.error == ENOENT ? std::nullopt : std::optional(file.failure);
-    tail.present = true;
-    tail.size = file->size();
-    if (tail.size < 0)
+    return name + " has changed since: " + what;
+}
+
+// Sorts the bytes of `range` by invariant 2, reading no more than the range.
+std::optional<platform::FileFailure> sortRange(platform::Directory &files, const WrittenRange &range, FileState &state)
+{
+    platform::Opened file = files.open(range.name, Creation::none);
+    if (!file) {
+        if (file.failure.error != ENOENT)
+            return file.failure;
+        // Missing: as it was only if it was missing.
+        state.written = range.sizeBefore < 0 ? Written::none : Written::changed;
+        if (range.sizeBefore >= 0)
+            state.mismatch = changedText(range.name, "it is missing");
+        return std::nullopt;
+    }
+    const std::int64_t size = file->size();
+    if (size < 0)
         return file->failure();
-    from = std::clamp<std::int64_t>(from, 0, tail.size);
-    tail.bytes.assign(static_cast<std::size_t>(tail.size - from), '\0');
-    if (!tail.bytes.empty() && file->readAt(from, tail.bytes.data(), tail.bytes.size()) != tail.size - from)
+    const std::int64_t oldSize = std::max<std::int64_t>(range.sizeBefore, 0);
+    const std::int64_t end = range.at + static_cast<std::int64_t>(range.after.size());
+    const std::int64_t newSize = std::max(oldSize, end);
+    if (size < oldSize || size > newSize) {
+        state.mismatch = changedText(range.name, "it is " + std::to_string(size) + " bytes long, not " +
+                                                     std::to_string(oldSize) + " to " + std::to_string(newSize));
+        return std::nullopt;
+    }
+    std::string held(static_cast<std::size_t>(std::clamp<std::int64_t>(size - range.at, 0, end - range.at)), '\0');
+    if (!held.empty() && file->readAt(range.at, held.data(), held.size()) != static_cast<std::int64_t>(held.size()))
         return file->failure();
     file->close();
+
+    // A byte is the removal's own when it is the byte before or after at its
+    // place, or a zero past the old end (a sector not yet written).
+    bool asBefore = size == oldSize && range.sizeBefore >= 0;
+    bool asAfter = size == newSize;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const std::int64_t place = range.at + static_cast<std::int64_t>(i);
+        const bool isBefore = place < range.sizeBefore && i < range.before.size() && held[i] == range.before[i];
+        const bool isAfter = held[i] == range.after[i];
+        if (!isBefore && !isAfter && !(place >= oldSize && held[i] == '\0')) {
+            state.mismatch = changedText(range.name, "its byte " + std::to_string(place) + " is not the removal's");
+            return std::nullopt;
+        }
+        asBefore = asBefore && isBefore;
+        asAfter = asAfter && isAfter;
+    }
+    state.written = asAfter ? Written::wholly : asBefore ? Written::none : Written::partly;
     return std::nullopt;
 }
 
-// How far `written`, put at `at` over a file of `sizeBefore` bytes (-1: none)
-// whose old bytes from `at` on were `covered`, has reached the file.
-Written writtenState(const Tail &tail, std::int64_t sizeBefore, std::int64_t at, std::string_view written,
-                     std::string_view covered)
+// The three ranges of a removal, in the order it writes them.
+struct Ranges {
+    WrittenRange log, notice, areaRecord;
+};
+
+Ranges rangesOf(const RemovalJournal &journal, std::int64_t mainSize)
 {
-    if (sizeBefore < 0) {
-        if (!tail.present)
-            return Written::none;
-        // Made by the removal: nothing but a prefix of its bytes.
-        const std::string_view held = tail.bytes;
-        if (held.size() > written.size() || written.substr(0, held.size()) != held)
-            return Written::otherwise;
-        return held.size() == written.size() ? Written::wholly : Written::partly;
+    const std::int64_t recordAt = static_cast<std::int64_t>(journal.area - 1) * common::AreaRecord::size;
+    return {
+        {"log.txt", journal.logSizeBefore, std::max<std::int64_t>(journal.logSizeBefore, 0), "", journal.logLine},
+        {common::messageBaseName(journal.area), journal.baseSizeBefore, journal.noticeAt, journal.covered,
+         journal.notice},
+        // Written in place: main.dat keeps its size.
+        {"main.dat", std::max(mainSize, recordAt + static_cast<std::int64_t>(common::AreaRecord::size)), recordAt,
+         journal.areaBefore, journal.areaAfter},
+    };
+}
+
+std::int64_t mainSizeOf(platform::Directory &files, std::optional<platform::FileFailure> &unreadable)
+{
+    platform::Opened file = files.open("main.dat", Creation::none);
+    if (!file) {
+        if (file.failure.error != ENOENT)
+            unreadable = file.failure;
+        return -1;
     }
-    if (!tail.present || tail.size < at)
-        return Written::otherwise;
-    // A prefix of the written bytes, then the old ones as far as they went.
-    const std::string_view held = tail.bytes; // the file from `at` on
-    std::size_t k = 0;
-    while (k < held.size() && k < written.size() && held[k] == written[k])
-        ++k;
-    for (;; --k) {
-        const std::int64_t size = std::max(sizeBefore, at + static_cast<std::int64_t>(k));
-        const std::size_t rest = static_cast<std::size_t>(size - at);
-        if (size == tail.size && held.substr(k) == covered.substr(std::min(k, covered.size()), rest - k)) {
-            if (k == written.size())
-                return Written::wholly;
-            return k == 0 ? Written::none : Written::partly;
-        }
-        if (k == 0)
-            return Written::otherwise;
-    }
+    const std::int64_t size = file->size();
+    if (size < 0)
+        unreadable = file->failure();
+    file->close();
+    return size;
 }
 
 std::string where(const Recovery &recovery)
@@ -78,54 +122,94 @@ std::string where(const Recovery &recovery)
     return recovery.areaName + " (area " + common::areaLetter(recovery.area) + ")";
 }
 
+[[noreturn]] void endKeepingJournal(const std::string &why)
+{
+    common::endProgram(1, std::string(programName) + ": " + std::string(journalName) + why +
+                              "; nothing done, and it is kept (see KSWEEP20(1), FILES)");
+}
+
 } // namespace
 
-RemovalState removalState(platform::Directory &files, const RemovalJournal &journal, bool withAreaRecord)
+JournalReading readJournal(platform::Directory &files)
+{
+    platform::Opened file = files.open(journalName, Creation::none);
+    if (!file)
+        common::endProgram(file.failure);
+    std::string bytes(journalSizeLimit + 1, '\0');
+    const std::int64_t read = file->readAt(0, bytes.data(), bytes.size());
+    if (read < 0)
+        common::endProgram(file->failure());
+    file->close();
+    JournalReading reading;
+    if (read > static_cast<std::int64_t>(journalSizeLimit)) {
+        reading.problem = "it is longer than any journal it writes";
+        return reading;
+    }
+    bytes.resize(static_cast<std::size_t>(read));
+    reading.journal = RemovalJournal::decode(bytes, reading.problem);
+    return reading;
+}
+
+RemovalState removalState(platform::Directory &files, const RemovalJournal &journal)
 {
     RemovalState state;
-    Tail log, base, main;
-    if ((state.unreadable = readTail(files, "log.txt", journal.logSizeBefore, log)) ||
-        (state.unreadable = readTail(files, common::messageBaseName(journal.area), journal.noticeAt, base)) ||
-        (withAreaRecord && (state.unreadable = readTail(files, "main.dat", 0, main))))
+    const std::int64_t mainSize = mainSizeOf(files, state.unreadable);
+    if (state.unreadable)
         return state;
-    state.log = writtenState(log, journal.logSizeBefore, journal.logSizeBefore, journal.logLine, "");
-    state.notice = writtenState(base, journal.baseSizeBefore, journal.noticeAt, journal.notice, journal.covered);
+    const Ranges ranges = rangesOf(journal, mainSize);
+    FileState log, notice, record;
+    if ((state.unreadable = sortRange(files, ranges.log, log)) ||
+        (state.unreadable = sortRange(files, ranges.notice, notice)))
+        return state;
+    if (mainSize < 0)
+        record.mismatch = changedText("main.dat", "it is missing");
+    else if ((state.unreadable = sortRange(files, ranges.areaRecord, record)))
+        return state;
+    state.log = log.written;
+    state.notice = notice.written;
+    state.areaRecord = record.written;
 
-    const std::size_t at = static_cast<std::size_t>(journal.area - 1) * common::AreaRecord::size;
-    if (main.present && main.bytes.size() / common::AreaRecord::size == common::areaCount) {
-        const auto record =
-            common::AreaRecord::decode(std::string_view(main.bytes).substr(at, common::AreaRecord::size));
-        if (record == common::AreaRecord::decode(journal.areaAfter))
-            state.areaRecord = RemovalState::Record::after;
-        else if (record == common::AreaRecord::decode(journal.areaBefore))
-            state.areaRecord = RemovalState::Record::before;
+    for (const FileState *file : {&log, &notice, &record})
+        if (file->written == Written::changed) {
+            state.mismatch = file->mismatch;
+            return state;
+        }
+    if (state.areaRecord != Written::wholly) {
+        state.verdict = RemovalState::Verdict::undo;
+        return state;
     }
+    // Freed in main.dat: steps 3 and 4 were flushed before step 5 began.
+    if (state.log != Written::wholly || state.notice != Written::wholly) {
+        state.mismatch = (state.log != Written::wholly ? ranges.log.name : ranges.notice.name) +
+                         " is not whole, though main.dat shows the area freed";
+        return state;
+    }
+    state.verdict = RemovalState::Verdict::finish;
     return state;
 }
 
-std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal)
+std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
+                                                 const RemovalState &state)
 {
-    struct Part {
-        std::string name;
-        std::int64_t sizeBefore;
-        std::int64_t at;
-        const std::string &covered;
-    };
-    const std::string none;
-    for (const Part &part :
-         {Part{"log.txt", journal.logSizeBefore, journal.logSizeBefore, none},
-          Part{common::messageBaseName(journal.area), journal.baseSizeBefore, journal.noticeAt, journal.covered}}) {
-        if (part.sizeBefore < 0) {
+    const Ranges ranges = rangesOf(journal, 0);
+    const std::pair<const WrittenRange *, Written> parts[] = {
+        {&ranges.log, state.log}, {&ranges.notice, state.notice}, {&ranges.areaRecord, state.areaRecord}};
+    for (const auto &[range, written] : parts) {
+        if (written == Written::none)
+            continue;
+        if (range->sizeBefore < 0) {
             // Made by the removal: it goes, and so does its name.
-            if (auto failure = files.remove(part.name); failure && failure->error != ENOENT)
+            if (auto failure = files.remove(range->name); failure && failure->error != ENOENT)
                 return failure;
             continue;
         }
-        platform::Opened file = files.open(part.name, Creation::none);
+        platform::Opened file = files.open(range->name, Creation::none);
         if (!file)
             return file.failure;
-        if (!file->truncate(part.sizeBefore) || (!part.covered.empty() && !file->writeAt(part.at, part.covered)) ||
-            !common::finishWritten(*file))
+        const std::int64_t size = file->size();
+        if (size < 0 ||
+            (size > range->sizeBefore && range != &ranges.areaRecord && !file->truncate(range->sizeBefore)) ||
+            (!range->before.empty() && !file->writeAt(range->at, range->before)) || !common::finishWritten(*file))
             return file->failure();
     }
     return files.sync();
@@ -139,52 +223,30 @@ Recovery recoverRemoval(platform::Host &host)
 
     // Termination waits: the recovery is a removal's end too.
     platform::CriticalSection critical(host.signals);
-    Tail bytes;
-    if (const auto failure = readTail(files, std::string(journalName), 0, bytes))
-        common::endProgram(*failure);
-    RemovalJournal journal;
+    const JournalReading reading = readJournal(files);
+    if (!reading.journal)
+        endKeepingJournal(" is not a journal of this program (" + reading.problem + ")");
+    const RemovalJournal *journal = &*reading.journal;
     Recovery recovery;
-    switch (RemovalJournal::decode(bytes.bytes, journal)) {
-    case RemovalJournal::Reading::cutShort:
-        if (const auto failure = files.remove(journalName))
-            common::endProgram(*failure);
-        if (const auto failure = files.sync())
-            common::endProgram(*failure);
-        recovery.kind = Recovery::Kind::cutShort;
-        return recovery;
-    case RemovalJournal::Reading::foreign:
-        common::endProgram(1, std::string(programName) + ": " + std::string(journalName) +
-                                  " is not a journal of this program; nothing done, and it is kept (see KSWEEP20(1), "
-                                  "FILES)");
-    case RemovalJournal::Reading::whole:
-        break;
-    }
-    recovery.area = journal.area;
-    recovery.areaName = journal.areaName;
+    recovery.area = journal->area;
+    recovery.areaName = journal->areaName;
 
-    const RemovalState state = removalState(files, journal);
+    const RemovalState state = removalState(files, *journal);
     if (state.unreadable)
         common::endProgram(*state.unreadable);
-    const bool committed = state.areaRecord == RemovalState::Record::after && state.log == Written::wholly &&
-                           state.notice == Written::wholly;
-    const bool begun = state.areaRecord == RemovalState::Record::before && state.log != Written::otherwise &&
-                       state.notice != Written::otherwise;
-    if (!committed && !begun) {
-        const char *changed = state.areaRecord == RemovalState::Record::otherwise ? "main.dat"
-                              : state.log == Written::otherwise                   ? "log.txt"
-                                                                                  : "its message base";
-        common::endProgram(1, std::string(programName) + ": " + std::string(journalName) +
-                                  ", left by a run stopped while freeing " + where(recovery) +
-                                  ", does not match the door (" + changed +
-                                  " has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)");
-    }
-    if (committed) {
-        (void)files.remove(common::privateFileName(journal.area));
+    switch (state.verdict) {
+    case RemovalState::Verdict::keep:
+        endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(where(recovery)) +
+                          ", does not match the door (" + state.mismatch + ")");
+    case RemovalState::Verdict::finish:
+        (void)files.remove(common::privateFileName(journal->area));
         recovery.kind = Recovery::Kind::finished;
-    } else {
-        if (const auto failure = undoRemoval(files, journal))
+        break;
+    case RemovalState::Verdict::undo:
+        if (const auto failure = undoRemoval(files, *journal, state))
             common::endProgram(*failure);
         recovery.kind = Recovery::Kind::undone;
+        break;
     }
     if (const auto failure = files.sync())
         common::endProgram(*failure);
@@ -213,9 +275,6 @@ std::string recoveryText(const Recovery &recovery, bool done)
     case Recovery::Kind::finished:
         return done ? "finished " + left + " (its private file)"
                     : left + " is pending; the night would finish it (its private file)";
-    case Recovery::Kind::cutShort:
-        return std::string(journalName) + " was cut short by a stopped run before its removal began; " +
-               (done ? "removed" : "the night would remove it");
     case Recovery::Kind::none:
         break;
     }

@@ -10,29 +10,47 @@
 
 namespace ksweep {
 
-// How far a removal's writes into one file have come, by its bytes.
+// Where one file the removal writes stands against its journal, byte by
+// byte (HACKING.md, "The removal", invariant 2).
 enum class Written {
-    none,      // the file is as it was
-    partly,    // stopped part-way: a prefix of what the removal writes
-    wholly,    // all the removal writes is there
-    otherwise, // the file holds something the removal did not write
+    none,    // as it was: no byte of the removal reached it
+    partly,  // some did, and every byte in its range is the removal's own
+    wholly,  // all the removal writes there is there
+    changed, // it holds a byte the removal did not write: not ours to touch
 };
 
-// Where log.txt, the message base and (when `withAreaRecord`) main.dat
-// stand against `journal`.
+// The door against a journal: each file's state, and what may be done.
 struct RemovalState {
-    Written log = Written::otherwise;
-    Written notice = Written::otherwise;
-    enum class Record { before, after, otherwise } areaRecord = Record::otherwise;
-    // Empty when every file could be read; then the reason.
+    Written log = Written::changed;
+    Written notice = Written::changed;
+    Written areaRecord = Written::changed; // main.dat's record of the area
+    enum class Verdict {
+        keep,   // the door does not match: nothing may be done
+        undo,   // main.dat's record is not whole as after (invariant 3)
+        finish, // it is, and so are steps 3 and 4 (invariant 4)
+    } verdict = Verdict::keep;
+    std::string mismatch; // for keep: what differs, for the sysop
+    // Set when a file could not be read: then the reason.
     std::optional<platform::FileFailure> unreadable;
 };
-RemovalState removalState(platform::Directory &files, const RemovalJournal &journal, bool withAreaRecord = true);
 
-// Takes back what a removal wrote of its log line and notice, by `journal`
-// (a file it created is removed, one that was there cut back and its
-// covered bytes written back). Gives why not, or nothing when it is done.
-std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal);
+// ksweep.jnl, read no further than a journal can be long: the journal, or
+// why it is not one of this program's (invariant 1). Ends the run when it
+// cannot be read.
+struct JournalReading {
+    std::optional<RemovalJournal> journal;
+    std::string problem;
+};
+JournalReading readJournal(platform::Directory &files);
+
+// The one judge of whether `journal` matches the door, used by a failing
+// removal and by the next run alike.
+RemovalState removalState(platform::Directory &files, const RemovalJournal &journal);
+
+// Takes back what `state` found of the removal (invariant 3). Only for the
+// undo verdict. Gives why not, or nothing when done.
+std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
+                                                 const RemovalState &state);
 
 // What a run found of a removal an earlier run left unfinished.
 struct Recovery {
@@ -40,16 +58,15 @@ struct Recovery {
         none,     // no journal
         undone,   // main.dat did not show the area freed: its writes taken back
         finished, // main.dat did: its private file deleted
-        cutShort, // the journal itself was never finished: the removal never began
     } kind = Kind::none;
     int area = 0;
     std::string areaName;
 };
 
 // First thing of every run that changes the door, with the directory held:
-// finishes or undoes the removal of ksweep.jnl, then removes the journal.
-// A journal that does not match the door is never acted on: the program
-// ends with status 1 and keeps it for the sysop.
+// finishes or undoes the removal of ksweep.jnl by its verdict, then removes
+// the journal (invariant 5); otherwise ends with status 1 and keeps it
+// (invariants 1 and 4).
 Recovery recoverRemoval(platform::Host &host);
 
 // For the runs that only look (/S): a warning when a removal is pending.

@@ -20,10 +20,6 @@ namespace {
 constexpr long ceilingKilobytes = 16 * 1024;
 constexpr std::uintmax_t gibibyte = std::uintmax_t{1} << 30;
 
-// KSWEEP20 reads its journal whole until the read of ksweep.jnl is capped:
-// set this then, and the journal's cases run with the rest.
-constexpr bool journalReadCapped = false;
-
 enum class Program { ksweep, kslift, ksdump };
 
 struct Run {
@@ -103,8 +99,6 @@ TEST_P(HostileSizes, PeakMemoryStaysUnderTheCeiling)
 #endif
 #endif
     const Case &c = GetParam();
-    if (c.name == "ksweep.jnl" && !journalReadCapped)
-        GTEST_SKIP() << "expected to pass once KSWEEP20 caps its read of ksweep.jnl";
 
     const e2e::TempDir dir;
     if (c.run.previousDoor)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -137,4 +138,69 @@ TEST(KillSweep, KilledBeforeAnyChangingCallTheNextNightLeavesWhatOneWholeNightLe
     }
     RecordProperty("killPoints", points);
     EXPECT_GT(points, 100);
+}
+
+// A journal of 2 GiB (sparse: it takes no room in /tmp) under the journal's
+// name is refused within 100 MB of address space: only the first bytes a
+// journal can have are read. It is kept, and nothing else changes.
+TEST(KillSweep, AJournalOfTwoGigabytesIsRefusedUnderAMemoryLimitAndKept)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    e2e::TempDir dir;
+    e2e::writeSampleNightDoor(dir);
+    const Files before = dir.contents();
+    constexpr std::uintmax_t size = std::uintmax_t{1} << 31;
+    {
+        std::ofstream(dir.file("ksweep.jnl"), std::ios::binary) << "KSJ1";
+        std::filesystem::resize_file(dir.file("ksweep.jnl"), size);
+    }
+    e2e::RunOptions options;
+    options.fakeTime = nightTime;
+    options.arguments = {"-c", "ulimit -v 100000 && exec '" + e2e::ksweepPath() + "'"};
+    const auto result = e2e::runIn(dir.path(), "/bin/sh", options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("KSWEEP20: ksweep.jnl is not a journal of this program (it is longer than any journal "
+                              "it writes); nothing done, and it is kept"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::filesystem::file_size(dir.file("ksweep.jnl")), size);
+    std::filesystem::remove(dir.file("ksweep.jnl"));
+    EXPECT_TRUE(dir.contents() == before);
+}
+
+// A journal the night will not act on stops every night with status 1 until
+// the sysop sets it aside; the night after that runs as on any door.
+TEST(KillSweep, AJournalSetAsideLetsTheNextNightGoOn)
+{
+    e2e::TempDir dir;
+    e2e::writeSampleNightDoor(dir);
+    {
+        std::ofstream(dir.file("ksweep.jnl"), std::ios::binary) << "not a journal";
+    }
+    e2e::RunOptions night;
+    night.fakeTime = nightTime;
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 1);
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 1);
+
+    e2e::RunOptions aside = night;
+    aside.arguments = {"--set-journal-aside"};
+    const auto setAside = e2e::runIn(dir.path(), e2e::ksweepPath(), aside);
+    EXPECT_EQ(setAside.status, 0) << setAside.err;
+    EXPECT_NE(setAside.out.find("KSWEEP20: ksweep.jnl set aside as ks030596.jnl"), std::string::npos) << setAside.out;
+    EXPECT_EQ(dir.get("ks030596.jnl"), "not a journal");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ksweep.jnl")));
+
+    e2e::TempDir plain;
+    e2e::writeSampleNightDoor(plain);
+    ASSERT_EQ(e2e::runIn(plain.path(), e2e::ksweepPath(), night).status, 0);
+    Files expected = plain.contents();
+    expected["ks030596.jnl"] = "not a journal";
+    EXPECT_EQ(e2e::runIn(dir.path(), e2e::ksweepPath(), night).status, 0);
+    EXPECT_EQ(dir.contents(), expected);
 }

@@ -204,6 +204,13 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
         }
         return false;
     };
+    // Removals begin by opening log.txt; the loading never does.
+    auto afterFirstRemovalBegan = [&] {
+        for (std::size_t i = 0; i < k; ++i)
+            if (operations[i].first == Op::open && operations[i].second == "log.txt")
+                return true;
+        return false;
+    };
     switch (op) {
     case Op::remove:
         // Deletions are never looked at, but for the journal's: one that
@@ -217,6 +224,8 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
             return {0, true}; // missing anyway: the base is made as it would be
         if (writtenAround())
             return {1, false}; // log.txt, a base for its notice, main.dat for the area
+        if (name == "main.dat" && afterFirstRemovalBegan())
+            return {1, false}; // a removal reading its record as the disk holds it
         if (name == "main.dat")
             // No guard; then every area offline, a failure once the night is done.
             return nth == 0 ? Outcome{0, true} : Outcome{1, false, true};

@@ -3,6 +3,7 @@
 // longer matches it; and what the runs that only look say of it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +65,31 @@ std::vector<std::string> errorsOf(TestHost &t)
     return t.console.errors;
 }
 
+// The journal's checksum, recomputed as anyone can: FNV-1a of all but its
+// last eight bytes.
+std::string withChecksum(std::string bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 1099511628211ull;
+    }
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[bytes.size() - 8 + i] = static_cast<char>((hash >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+ksweep::RemovalJournal journalOf(const TestHost &t)
+{
+    std::string problem;
+    const auto journal = ksweep::RemovalJournal::decode(*t.files.get("ksweep.jnl"), problem);
+    EXPECT_TRUE(journal) << problem;
+    return journal.value_or(ksweep::RemovalJournal{});
+}
+
+const std::string notOurs = "KSWEEP20: ksweep.jnl is not a journal of this program (";
+const std::string keptEnd = "); nothing done, and it is kept (see KSWEEP20(1), FILES)";
+
 } // namespace
 
 TEST(RemovalRecovery, AStoppedRemovalIsUndoneOrFinishedAndSaidSo)
@@ -104,7 +130,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
         {"a line added to log.txt since",
          [](MemoryDirectory &m) { m.put("log.txt", *m.get("log.txt") + "someone else\r\n"); },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(log.txt has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)"},
+         "(log.txt has changed since: it is 84 bytes long, not 17 to 70); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
         {"the area's record changed since",
          [](MemoryDirectory &m) {
              std::string main = *m.get("main.dat");
@@ -112,17 +139,32 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
              m.put("main.dat", main);
          },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(main.dat has changed since); nothing done, and it is kept (see KSWEEP20(1), FILES)"},
+         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
+        {"a message the board added after the notice",
+         [](MemoryDirectory &m) { m.put("msga.dat", *m.get("msga.dat") + message(43, "03/05/96  15:00")); },
+         "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
+         "(msga.dat has changed since: it is 3660 bytes long, not 1220 to 2440); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
+        {"a message the board wrote where the notice goes",
+         [](MemoryDirectory &m) {
+             std::string base = *m.get("msga.dat");
+             base.replace(1220, 1220, message(42, "03/05/96  15:00"));
+             m.put("msga.dat", base);
+         },
+         "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
+         "(msga.dat has changed since: its byte 1220 is not the removal's); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
         {"another program's file under the journal's name",
          [](MemoryDirectory &m) { m.put("ksweep.jnl", "not a journal at all"); },
-         "KSWEEP20: ksweep.jnl is not a journal of this program; nothing done, and it is kept (see KSWEEP20(1), "
-         "FILES)"},
+         "KSWEEP20: ksweep.jnl is not a journal of this program (it does not begin as one); nothing done, and it "
+         "is kept (see KSWEEP20(1), FILES)"},
     };
     for (const Case &c : cases) {
         for (const char *argument : {"", "/C"}) {
             TestHost t;
             putDoor(t.files);
-            stopBefore(t, Op::write, "msga.dat");
+            stopBefore(t, Op::write, "main.dat");
             c.change(t.files);
             const Files before = t.files.contents();
             t.keyboard.type("30\n0\n");
@@ -131,55 +173,6 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
             EXPECT_EQ(errorsOf(t), std::vector<std::string>{c.line}) << c.what << argument;
         }
     }
-}
-
-// Stopped while the journal itself was being written (where the file
-// system cannot make it whole): the removal never began.
-TEST(RemovalRecovery, AJournalCutShortIsRemovedAndTheNightGoesOn)
-{
-    TestHost t;
-    putDoor(t.files);
-    stopBefore(t, Op::write, "log.txt");
-    const std::string journal = *t.files.get("ksweep.jnl");
-    const Files whole = wholeNight();
-    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{8}, journal.size() / 2, journal.size() - 1}) {
-        TestHost cutShort;
-        putDoor(cutShort.files);
-        cutShort.files.put("ksweep.jnl", journal.substr(0, cut));
-        EXPECT_EQ(runKsweep(cutShort), 0) << cut;
-        EXPECT_EQ(cutShort.files.contents(), whole) << cut;
-        EXPECT_EQ(errorsOf(cutShort),
-                  std::vector<std::string>{"KSWEEP20: ksweep.jnl was cut short by a stopped run before its removal "
-                                           "began; removed"})
-            << cut;
-    }
-}
-
-TEST(RemovalRecovery, TheJournalReadsBackWholeAndEveryShorterPrefixReadsCutShort)
-{
-    ksweep::RemovalJournal journal;
-    journal.area = 3;
-    journal.areaName = "Chat Corner";
-    journal.logSizeBefore = 17;
-    journal.logLine = chatCornerLine;
-    journal.baseSizeBefore = -1;
-    journal.noticeAt = 0;
-    journal.covered = "";
-    journal.notice = std::string(1220, 'n');
-    journal.areaBefore = std::string(66, 'b');
-    journal.areaAfter = std::string(66, 'a');
-    const std::string bytes = journal.encode();
-
-    ksweep::RemovalJournal read;
-    ASSERT_EQ(ksweep::RemovalJournal::decode(bytes, read), ksweep::RemovalJournal::Reading::whole);
-    EXPECT_EQ(read.encode(), bytes);
-    for (std::size_t n = 0; n < bytes.size(); ++n)
-        EXPECT_EQ(ksweep::RemovalJournal::decode(bytes.substr(0, n), read), ksweep::RemovalJournal::Reading::cutShort)
-            << n;
-    std::string flipped = bytes;
-    flipped[40] = static_cast<char>(flipped[40] ^ 1);
-    EXPECT_EQ(ksweep::RemovalJournal::decode(flipped, read), ksweep::RemovalJournal::Reading::foreign);
-    EXPECT_EQ(ksweep::RemovalJournal::decode(bytes + "x", read), ksweep::RemovalJournal::Reading::foreign);
 }
 
 // The runs that only look change nothing and say that a removal is pending;
@@ -233,4 +226,162 @@ TEST(RemovalRecovery, ConfigureRecoversBeforeItLoads)
     EXPECT_EQ(settings.exempt[0], 1);
     EXPECT_EQ(settings.exempt[1], 0);
     EXPECT_EQ(t.console.rowText(7).substr(0, 10), "Abandoned!");
+}
+
+TEST(RemovalRecovery, AJournalNotWholeOrWithAFieldThatMakesNoSenseIsKeptAndNothingIsDone)
+{
+    TestHost stopped;
+    putDoor(stopped.files);
+    stopBefore(stopped, Op::write, "msga.dat");
+    const std::string real = *stopped.files.get("ksweep.jnl");
+    const ksweep::RemovalJournal journal = journalOf(stopped);
+
+    using Journal = ksweep::RemovalJournal;
+    struct Field {
+        const char *problem;
+        void (*wrong)(Journal &);
+    };
+    const Field fields[] = {
+        {"the area number is out of range", [](Journal &j) { j.area = 17; }},
+        {"an area record is not one record long", [](Journal &j) { j.areaBefore.pop_back(); }},
+        {"the area record after is not the one before, freed", [](Journal &j) { j.areaAfter[1] = 'X'; }},
+        {"the area's name is not the one of its record", [](Journal &j) { j.areaName = "Lively"; }},
+        {"the notice is not one record long", [](Journal &j) { j.notice += '\0'; }},
+        {"the notice's number is not the area's raised message counter", [](Journal &j) { j.notice[47] ^= 1; }},
+        {"the log line is not one line ending in CR LF", [](Journal &j) { j.logLine.pop_back(); }},
+        {"the log line is not one line ending in CR LF", [](Journal &j) { j.logLine.insert(4, "\r\n"); }},
+        {"a size before is negative", [](Journal &j) { j.logSizeBefore = -2; }},
+        {"a size before is negative", [](Journal &j) { j.baseSizeBefore = -2; }},
+        {"a size or place is past any door file's",
+         [](Journal &j) { j.logSizeBefore = std::numeric_limits<std::int64_t>::max(); }},
+        {"the notice's place is not on a record boundary", [](Journal &j) { j.noticeAt += 4; }},
+        // The base cut to nothing: its size before claimed 0.
+        {"the notice's place is not where the base's size before puts it", [](Journal &j) { j.baseSizeBefore = 0; }},
+        {"the notice's place is not where the base's size before puts it", [](Journal &j) { j.noticeAt += 1220; }},
+        {"the bytes under the notice are not those the base's size before leaves",
+         [](Journal &j) { j.baseSizeBefore += 4; }},
+        {"the notice's place is past the end of a base that was missing", [](Journal &j) { j.baseSizeBefore = -1; }},
+    };
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::string problem;
+    };
+    std::vector<Case> cases;
+    for (const Field &field : fields) {
+        Journal wrong = journal;
+        field.wrong(wrong);
+        cases.push_back({field.problem, wrong.encode(), field.problem});
+    }
+    for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{8}, real.size() / 2, real.size() - 1})
+        cases.push_back({"cut to " + std::to_string(cut), real.substr(0, cut),
+                         cut < 16 ? "it does not begin as one" : "it is shorter than its header says"});
+    std::string flipped = real;
+    flipped[40] = static_cast<char>(flipped[40] ^ 1);
+    cases.push_back({"a bit flipped", flipped, "its checksum does not match"});
+    cases.push_back({"a byte added", real + "x", "it is longer than its header says"});
+    std::string longer = real;
+    longer[4] = static_cast<char>(longer[4] + 1);
+    cases.push_back({"its length one more", withChecksum(longer), "it is shorter than its header says"});
+    cases.push_back({"past any journal's size", std::string(ksweep::journalSizeLimit + 1, 'K'),
+                     "it is longer than any journal it writes"});
+
+    for (const Case &c : cases) {
+        for (const char *argument : {"", "/C"}) {
+            SCOPED_TRACE(c.what + " " + argument);
+            TestHost t;
+            putDoor(t.files);
+            stopBefore(t, Op::write, "msga.dat");
+            t.files.put("ksweep.jnl", c.bytes);
+            const Files before = t.files.contents();
+            t.keyboard.type("30\n0\n");
+            EXPECT_EQ(runKsweep(t, argument), 1);
+            EXPECT_EQ(t.files.contents(), before);
+            EXPECT_EQ(errorsOf(t), std::vector<std::string>{notOurs + c.problem + keptEnd});
+        }
+    }
+}
+
+// Forged by one bit and a recomputed checksum, anywhere in the journal:
+// either refused with the door as it was, or only the removal's own bytes
+// are taken back and the night then leaves what a whole night leaves.
+TEST(RemovalRecovery, AJournalFlippedAnywhereIsRefusedOrTakesBackOnlyTheRemovalsOwnBytes)
+{
+    const Files whole = wholeNight();
+    for (const auto &[op, name] : {std::pair{Op::write, "msga.dat"}, std::pair{Op::remove, "privatea.dat"}}) {
+        TestHost stopped;
+        putDoor(stopped.files);
+        stopBefore(stopped, op, name);
+        const std::string real = *stopped.files.get("ksweep.jnl");
+        int refused = 0;
+        for (std::size_t at = 4; at + 8 < real.size(); ++at) {
+            SCOPED_TRACE(std::string(name) + ": byte " + std::to_string(at) + " flipped");
+            TestHost t;
+            putDoor(t.files);
+            stopBefore(t, op, name);
+            std::string forged = real;
+            forged[at] = static_cast<char>(forged[at] ^ (1 << (at % 8)));
+            t.files.put("ksweep.jnl", withChecksum(forged));
+            const Files before = t.files.contents();
+            const int status = runKsweep(t);
+            if (status == 1) {
+                ++refused;
+                EXPECT_EQ(t.files.contents(), before);
+            } else {
+                EXPECT_EQ(status, 0);
+                EXPECT_EQ(t.files.contents(), whole);
+            }
+        }
+        EXPECT_GT(refused, 0);
+    }
+}
+
+// A removal that fails after another writer added to a file it wrote
+// takes nothing back: the journal stays for the sysop, and so does the
+// other writer's line.
+TEST(RemovalRecovery, AFailingRemovalTakesBackNothingOnceTheBoardWroteAfterIt)
+{
+    TestHost t;
+    putDoor(t.files);
+    t.files.beforeOperation = [&](Op op, const std::string &name) {
+        if (op == Op::write && name == "msga.dat")
+            t.files.put("log.txt", *t.files.get("log.txt") + "the board's line\r\n");
+    };
+    t.files.failOn(Op::write, "msga.dat", 0, 1);
+    const std::string base = *t.files.get("msga.dat");
+    EXPECT_EQ(runKsweep(t), 1);
+    t.files.beforeOperation = nullptr;
+    EXPECT_EQ(t.files.get("log.txt"), earlierLog + chatCornerLine + "the board's line\r\n");
+    EXPECT_EQ(t.files.get("msga.dat"), base);
+    EXPECT_TRUE(t.files.has("ksweep.jnl"));
+
+    // Nor does the next night guess.
+    const Files before = t.files.contents();
+    EXPECT_EQ(runKsweep(t), 1);
+    EXPECT_EQ(t.files.contents(), before);
+}
+
+// One entry stays one line: a CR or LF in the name is logged as a blank,
+// and a removal of such an area is undone like any other.
+TEST(RemovalRecovery, ACarriageReturnOrLineFeedInANameIsLoggedAsABlank)
+{
+    auto put = [](MemoryDirectory &files) {
+        putDoor(files);
+        Door door;
+        door.area(1, "Night Owl", "Chat\r\nCorner\n", 41, "020196");
+        door.area(2, "Busy Bee", "Lively", 5, "020196");
+        door.user("Night Owl", "030496");
+        door.user("Busy Bee", today);
+        door.writeTo(files);
+    };
+    TestHost whole;
+    put(whole.files);
+    EXPECT_EQ(runKsweep(whole), 0);
+    EXPECT_EQ(whole.files.get("log.txt"), earlierLog + "Chat  Corner   removed on 03/05/96 due to inactivity.\r\n");
+
+    TestHost stopped;
+    put(stopped.files);
+    stopBefore(stopped, Op::write, "msga.dat");
+    EXPECT_EQ(runKsweep(stopped), 0);
+    EXPECT_EQ(stopped.files.contents(), whole.files.contents());
 }
