@@ -144,7 +144,7 @@ void DoorFileUpdate::rollBack()
         // Gone from the disk too, so that no power loss brings back a file
         // that was never finished.
         closeAndRelease(file_);
-        files_.remove(name_);
+        (void)files_.remove(name_);
         (void)files_.sync();
         return;
     }

@@ -94,7 +94,6 @@ public:
     }
 
     bool sync() override { return true; }
-    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
 
     // The real file's while its bytes are the preview's; a file changed in
     // memory has none, so nothing read from it is reused.
@@ -134,9 +133,7 @@ private:
     std::unique_ptr<platform::File> real_;
 };
 
-PreviewDirectory::PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe) : real_(real), probe_(probe)
-{
-}
+PreviewDirectory::PreviewDirectory(platform::Directory &real) : real_(real) {}
 
 PreviewDirectory::~PreviewDirectory() = default;
 
@@ -162,7 +159,7 @@ std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::shadowOf(std::string
     const std::string key = lowered(name);
     auto &shadow = shadows_[key];
     if (!shadow) {
-        const auto entry = probe_.entriesOf({key}).at(0);
+        const auto entry = real_.entriesOf({key}).at(0);
         list_.before(key, entry);
         shadow = shadowOfEntry(key, entry);
     }
@@ -217,8 +214,9 @@ platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
             return found;
         }
         real = std::move(found.file);
-        if (writes != Writes::never && !probe_.couldWrite(moved ? std::string_view(shadow->source) : name))
-            return {nullptr, {"open", std::string(name), errno}};
+        if (writes != Writes::never)
+            if (const auto why = real_.writeRefused(moved ? std::string_view(shadow->source) : name))
+                return {nullptr, {"open", std::string(name), *why}};
     }
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(shadow), std::move(real)), {}};
 }
@@ -237,10 +235,10 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
             real->close();
         }
         // The one left there goes first, by its name.
-        if (!probe_.couldChange(name))
-            return {nullptr, {"create", std::string(name), errno}};
-    } else if (!probe_.couldChange(name)) {
-        return {nullptr, {"create", std::string(name), errno}};
+        if (const auto why = real_.changeRefused(name))
+            return {nullptr, {"create", std::string(name), *why}};
+    } else if (const auto why = real_.changeRefused(name)) {
+        return {nullptr, {"create", std::string(name), *why}};
     }
     const std::string key = lowered(name);
     auto made = madeFromNothing(name);
@@ -251,52 +249,22 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(made), nullptr), {}};
 }
 
-bool PreviewDirectory::exists(std::string_view name)
+std::optional<platform::FileFailure> PreviewDirectory::remove(std::string_view name)
 {
-    const auto found = shadows_.find(lowered(name));
-    if (found != shadows_.end())
-        return found->second->present;
-    return real_.exists(name);
-}
-
-bool PreviewDirectory::remove(std::string_view name)
-{
+    const std::string asked(name);
     const auto shadow = shadowOf(name);
-    if (!shadow->present) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!shadow->present)
+        return platform::FileFailure{"remove", asked, ENOENT};
     if (shadow->kind == platform::Entry::Kind::directory) {
         list_.passedOver(name);
-        errno = EISDIR;
-        return false;
+        return platform::FileFailure{"remove", asked, EISDIR};
     }
-    if (!probe_.couldChange(name))
-        return false;
+    if (const auto why = real_.changeRefused(name))
+        return platform::FileFailure{"remove", asked, *why};
     // A file still open keeps its bytes, as an unlinked one does.
     shadows_[lowered(name)] = std::make_shared<Shadow>();
     list_.removed(name);
-    return true;
-}
-
-void PreviewDirectory::removeEach(const std::vector<std::string> &names)
-{
-    std::vector<std::string> unmet;
-    for (const std::string &name : names)
-        if (!shadows_.count(lowered(name)))
-            unmet.push_back(lowered(name));
-    const auto entries = probe_.entriesOf(unmet);
-    // A name that finds nothing is met no further: removing it does nothing.
-    for (std::size_t i = 0; i < unmet.size(); ++i)
-        if (entries[i] && !shadows_.count(unmet[i])) {
-            list_.before(unmet[i], entries[i]);
-            shadows_[unmet[i]] = shadowOfEntry(unmet[i], entries[i]);
-        }
-    for (const std::string &name : names) {
-        const auto found = shadows_.find(lowered(name));
-        if (found != shadows_.end() && found->second->present)
-            remove(name);
-    }
+    return std::nullopt;
 }
 
 std::vector<std::optional<platform::Entry>> PreviewDirectory::entriesOf(const std::vector<std::string> &names)
@@ -313,7 +281,7 @@ std::vector<std::optional<platform::Entry>> PreviewDirectory::entriesOf(const st
             out[i] = platform::Entry{found->second->spelled, found->second->kind};
         }
     }
-    const auto real = probe_.entriesOf(unmetNames);
+    const auto real = real_.entriesOf(unmetNames);
     for (std::size_t j = 0; j < unmet.size(); ++j)
         out[unmet[j]] = real[j];
     return out;
@@ -324,8 +292,8 @@ std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view 
     const auto source = shadowOf(from);
     if (!source->present)
         return platform::FileFailure{"rename", std::string(from), ENOENT};
-    if (!probe_.couldChange(from))
-        return platform::FileFailure{"rename", std::string(from), errno};
+    if (const auto why = real_.changeRefused(from))
+        return platform::FileFailure{"rename", std::string(from), *why};
     const std::string fromKey = lowered(from);
     const std::string toKey = lowered(to);
     if (fromKey == toKey)

@@ -19,28 +19,24 @@ namespace common {
 // its journal). Opening goes to the real file read only, so an account
 // that may only read the door can preview the night; what cannot be opened
 // fails here too, for the same reason, and so does an open for writing
-// where `probe` says that the night's account could not write the file. A
-// create or a delete fails where `probe` says that `real` could not make
-// it, and a directory under a name is never deleted, as unlink(2) refuses
-// it.
-class PreviewDirectory : public platform::Directory, public platform::ChangeProbe {
+// where `real` says that the night's account could not write the file. A
+// create or a delete fails where `real` says that it could not make it, and a directory under a name is never deleted,
+// as unlink(2) refuses it.
+class PreviewDirectory : public platform::Directory {
 public:
-    PreviewDirectory(platform::Directory &real, platform::ChangeProbe &probe);
+    explicit PreviewDirectory(platform::Directory &real);
     ~PreviewDirectory() override;
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
-    bool exists(std::string_view name) override;
-    bool remove(std::string_view name) override;
+    std::optional<platform::FileFailure> remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     // Nothing to flush: no name of `real` changes.
     std::optional<platform::FileFailure> sync() override { return std::nullopt; }
-    // From one lookup of all the names, as the real directory lists once.
-    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override { return real_.location(); }
 
-    bool couldChange(std::string_view name) override { return probe_.couldChange(name); }
-    bool couldWrite(std::string_view name) override { return probe_.couldWrite(name); }
+    std::optional<int> changeRefused(std::string_view name) override { return real_.changeRefused(name); }
+    std::optional<int> writeRefused(std::string_view name) override { return real_.writeRefused(name); }
     // The entries as the preview now shows them.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 
@@ -63,7 +59,6 @@ private:
     void noteWritten(const Shadow &shadow);
 
     platform::Directory &real_;
-    platform::ChangeProbe &probe_;
     // By lower-case name: every name the run has met.
     std::map<std::string, std::shared_ptr<Shadow>> shadows_;
     ChangeList list_;

@@ -24,10 +24,6 @@ public:
     }
     bool append(std::string_view bytes) override { return written(real_->append(bytes), !bytes.empty()); }
     bool truncate(std::int64_t size) override { return written(real_->truncate(size), true); }
-    bool startWriteBack(std::int64_t offset, std::int64_t length) override
-    {
-        return passed(real_->startWriteBack(offset, length));
-    }
     std::optional<platform::FileIdentity> identity() override { return real_->identity(); }
     bool sync() override { return passed(real_->sync()); }
     bool close() override { return passed(real_->close()); }
@@ -60,7 +56,7 @@ private:
 
 std::optional<platform::Entry> RecordingDirectory::entryNow(std::string_view name)
 {
-    return probe_.entriesOf({std::string(name)}).at(0);
+    return real_.entriesOf({std::string(name)}).at(0);
 }
 
 void RecordingDirectory::meet(std::string_view name)
@@ -91,42 +87,17 @@ platform::Opened RecordingDirectory::open(std::string_view name, Creation creati
     return {std::make_unique<RecordedFile>(*this, std::string(name), std::move(opened.file)), {}};
 }
 
-bool RecordingDirectory::remove(std::string_view name)
+std::optional<platform::FileFailure> RecordingDirectory::remove(std::string_view name)
 {
     const auto found = entryNow(name);
     if (!list_.knows(name))
         list_.before(name, found);
-    if (real_.remove(name)) {
+    auto failure = real_.remove(name);
+    if (!failure)
         list_.removed(name);
-        return true;
-    }
-    if (found && found->kind == platform::Entry::Kind::directory)
+    else if (found && found->kind == platform::Entry::Kind::directory)
         list_.passedOver(name);
-    return false;
-}
-
-void RecordingDirectory::removeEach(const std::vector<std::string> &names)
-{
-    const auto before = probe_.entriesOf(names);
-    std::vector<std::string> found;
-    std::vector<platform::Entry> foundEntries;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!before[i])
-            continue;
-        if (!list_.knows(names[i]))
-            list_.before(names[i], before[i]);
-        found.push_back(names[i]);
-        foundEntries.push_back(*before[i]);
-    }
-    real_.removeEach(names);
-    const auto after = probe_.entriesOf(found);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        // Another spelling of the name may still be there.
-        if (!after[i] || after[i]->name != foundEntries[i].name)
-            list_.removed(found[i]);
-        else if (after[i]->kind == platform::Entry::Kind::directory)
-            list_.passedOver(found[i]);
-    }
+    return failure;
 }
 
 std::optional<platform::FileFailure> RecordingDirectory::replace(std::string_view from, std::string_view to)

@@ -1,6 +1,5 @@
 #include "kslift/replacement_file.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "common/record_io.h"
@@ -20,8 +19,6 @@ bool ReplacementFile::fail(const platform::FileFailure &failure)
 
 bool ReplacementFile::create()
 {
-    startedUpTo_ = 0;
-    writtenUpTo_ = 0;
     platform::Opened made = files_.open(temporaryName_, platform::Directory::Creation::truncating);
     if (!made)
         return fail(made.failure);
@@ -31,17 +28,10 @@ bool ReplacementFile::create()
 
 bool ReplacementFile::writeRecords(std::int64_t first, std::size_t recordSize, std::string_view records)
 {
-    // Enough to keep the disk busy, little enough for the cache.
-    constexpr std::int64_t writeBackStep = 8 * 1024 * 1024;
+    // The file starts the disk on what it has written every few megabytes.
     const std::int64_t offset = first * static_cast<std::int64_t>(recordSize);
     if (!file_->writeAt(offset, records))
         return fail(file_->failure());
-    writtenUpTo_ = std::max(writtenUpTo_, offset + static_cast<std::int64_t>(records.size()));
-    if (writtenUpTo_ - startedUpTo_ < writeBackStep)
-        return true;
-    if (!file_->startWriteBack(startedUpTo_, writtenUpTo_ - startedUpTo_))
-        return fail(file_->failure());
-    startedUpTo_ = writtenUpTo_;
     return true;
 }
 
@@ -57,14 +47,14 @@ bool ReplacementFile::commit()
             return true;
         fail(*renamed);
     }
-    files_.remove(temporaryName_);
+    (void)files_.remove(temporaryName_);
     return false;
 }
 
 void ReplacementFile::discard()
 {
     common::closeAndRelease(file_);
-    files_.remove(temporaryName_);
+    (void)files_.remove(temporaryName_);
 }
 
 } // namespace kslift

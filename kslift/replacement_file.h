@@ -44,10 +44,6 @@ private:
     std::string targetName_;
     std::unique_ptr<platform::File> file_;
     platform::FileFailure failure_;
-    // Bytes from the start that have been sent on to the disk, and the end
-    // of what has been written.
-    std::int64_t startedUpTo_ = 0;
-    std::int64_t writtenUpTo_ = 0;
 };
 
 } // namespace kslift

@@ -117,8 +117,8 @@ void UpgradeRun::runUpgrade()
     const std::vector<Unconverted> bases = convertMessages();
     std::optional<platform::FileFailure> areasFailure;
     if (bases.empty()) {
-        files.remove("maint.dat");
-        files.remove("main2.dat");
+        (void)files.remove("maint.dat");
+        (void)files.remove("main2.dat");
         areasFailure = convertAreas();
     }
     screen_.writeOutcome(bases.empty() && !areasFailure);
@@ -171,7 +171,7 @@ std::optional<platform::FileFailure> UpgradeRun::convertMessageBase(int area)
     const std::string baseName = common::messageBaseName(area);
     platform::Opened base = host_.files.open(baseName, Creation::none);
     if (!base) {
-        if (host_.files.exists(baseName))
+        if (platform::exists(host_.files, baseName))
             return base.failure;
         return std::nullopt; // no base: nothing to convert
     }

@@ -28,7 +28,7 @@ using Writes = common::DoorFileUpdate::Writes;
 {
     const RemovalState state = removalState(host.files, journal);
     if (!state.unreadable && state.verdict == RemovalState::Verdict::undo && !undoRemoval(host.files, journal, state) &&
-        host.files.remove(journalName))
+        !host.files.remove(journalName))
         (void)host.files.sync();
     common::endProgram(failure);
 }
@@ -39,7 +39,7 @@ bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, con
 {
     if (update.openExisting())
         return true;
-    if (update.failure().error != ENOENT && files.exists(name))
+    if (update.failure().error != ENOENT && platform::exists(files, name))
         common::endProgram(update.failure());
     return false;
 }
@@ -201,7 +201,7 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
             break;
         plan.log->rollBack();
         plan.base->rollBack();
-        if (attempt == 3 || !host.files.remove(journalName))
+        if (attempt == 3 || host.files.remove(journalName))
             abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN});
     }
     const RemovalJournal &journal = plan.journal;
@@ -225,11 +225,11 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     }
 
     // Steps 6 and 7: what is left the next run would finish.
-    host.files.remove(common::privateFileName(area));
+    (void)host.files.remove(common::privateFileName(area));
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
-    if (!host.files.remove(journalName))
-        common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+    if (const auto failure = host.files.remove(journalName))
+        common::endProgram(*failure);
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
 }

@@ -74,7 +74,7 @@ SettingsFile openOrMakeWhole(platform::Host &host, const char *name, const std::
 {
     platform::Opened opened = host.files.open(name, Creation::none);
     // One that is there and would not open is the failure: never made over.
-    if (!opened && opened.failure.error != ENOENT && host.files.exists(name))
+    if (!opened && opened.failure.error != ENOENT && platform::exists(host.files, name))
         common::endProgram(opened.failure);
     if (!opened) {
         const auto failure = host.files.createWhole(name, bytes);
@@ -188,7 +188,7 @@ void saveSettings(platform::Host &host, const common::MaintSettings &settings)
         return;
     }
     // One that is there and would not open is the failure: never made over.
-    if (settingsFile.failure().error != ENOENT && host.files.exists(settingsName))
+    if (settingsFile.failure().error != ENOENT && platform::exists(host.files, settingsName))
         common::endProgram(settingsFile.failure());
     // Gone since the load: made whole, as the night makes it, for a
     // maint.dat left empty by a kill would read as "every rule off".

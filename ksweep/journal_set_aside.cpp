@@ -69,7 +69,7 @@ std::optional<std::string> asideName(platform::Host &host)
     const std::string stem = "ks" + todayCompactDate(host.clock) + ".j";
     for (int n = 1; n <= 99; ++n) {
         const std::string name = stem + (n == 1 ? std::string("nl") : (n < 10 ? "0" : "") + std::to_string(n));
-        if (!host.files.exists(name))
+        if (!platform::exists(host.files, name))
             return name;
     }
     return std::nullopt;
@@ -81,7 +81,7 @@ void setJournalAside(platform::Host &host, common::ProgramMessages &messages)
 {
     const common::DirectoryHold hold(host, messages);
     const std::string prefix = std::string(programName) + ": ";
-    if (!host.files.exists(journalName)) {
+    if (!platform::exists(host.files, journalName)) {
         line(host.console, prefix + "there is no " + std::string(journalName) + " to set aside");
         common::endProgram(0);
     }

@@ -104,7 +104,7 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
     const std::int64_t startedAt = host.clock.systemSeconds();
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
-    platform::Host nightHost{screen, host.keyboard, host.clock, files, files, host.signals, host.lock};
+    platform::Host nightHost{screen, host.keyboard, host.clock, files, host.signals, host.lock};
     NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}};
     if (json)
         messages.atEnd = [&](const common::ProgramEnding &end) {
@@ -175,11 +175,11 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
             });
     }
     if (options.option == common::LongOption::dryRun) {
-        common::PreviewDirectory preview(host.files, host.probe);
+        common::PreviewDirectory preview(host.files);
         return runReportedNight(host, messages, preview, true, options.json, version, cannotStart, cannotStartStatus);
     }
     if (options.option == common::LongOption::report) {
-        common::RecordingDirectory recorded(host.files, host.probe);
+        common::RecordingDirectory recorded(host.files);
         return runReportedNight(host, messages, recorded, false, options.json, version, cannotStart, cannotStartStatus);
     }
     warnAboutNoSwitch(firstArgument, messages);

@@ -15,6 +15,7 @@
 #include "common/program_end.h"
 #include "common/record_io.h"
 #include "ksweep/area_removal.h"
+#include "ksweep/busy_flag_sweep.h"
 #include "ksweep/command_line.h"
 #include "ksweep/configure_settings.h"
 #include "ksweep/day_count.h"
@@ -324,7 +325,7 @@ void MaintenanceRun::sweepBusyFlags()
         flags.push_back(common::areaBusyFlagName(area));
     for (const char *name : {"main.bsy", "user.bsy", "ac.bsy", "limit.bsy", "bulletin.bsy", "port.bsy"})
         flags.emplace_back(name);
-    host_.files.removeEach(flags);
+    removeEach(host_.files, flags);
 }
 
 } // namespace ksweep

@@ -200,8 +200,8 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
             continue;
         if (range->sizeBefore < 0) {
             // Made by the removal: it goes, and so does its name.
-            if (files.exists(range->name) && !files.remove(range->name))
-                return platform::FileFailure{"remove", range->name, errno};
+            if (auto failure = files.remove(range->name); failure && failure->error != ENOENT)
+                return failure;
             continue;
         }
         platform::Opened file = files.open(range->name, Creation::none);
@@ -219,10 +219,7 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
 Recovery recoverRemoval(platform::Host &host)
 {
     platform::Directory &files = host.files;
-    // A temporary of a file made whole is only ever that of a stopped run.
-    if (files.exists(platform::wholeTemporaryName))
-        files.remove(platform::wholeTemporaryName);
-    if (!files.exists(journalName))
+    if (!platform::exists(files, journalName))
         return {};
 
     // Termination waits: the recovery is a removal's end too.
@@ -243,7 +240,7 @@ Recovery recoverRemoval(platform::Host &host)
         endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
                           ", does not match the door (" + state.mismatch + ")");
     case RemovalState::Verdict::finish:
-        files.remove(common::privateFileName(journal->area));
+        (void)files.remove(common::privateFileName(journal->area));
         recovery.kind = Recovery::Kind::finished;
         break;
     case RemovalState::Verdict::undo:
@@ -254,8 +251,8 @@ Recovery recoverRemoval(platform::Host &host)
     }
     if (const auto failure = files.sync())
         common::endProgram(*failure);
-    if (!files.remove(journalName))
-        common::endProgram(platform::FileFailure{"remove", std::string(journalName), errno});
+    if (const auto failure = files.remove(journalName))
+        common::endProgram(*failure);
     if (const auto failure = files.sync())
         common::endProgram(*failure);
     return recovery;
@@ -263,7 +260,7 @@ Recovery recoverRemoval(platform::Host &host)
 
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages)
 {
-    if (host.files.exists(journalName))
+    if (platform::exists(host.files, journalName))
         messages.warn(std::string(programName) + ": " + std::string(journalName) +
                       ": a removal that an earlier run left unfinished is pending; the next night (or /C) finishes "
                       "or undoes it");

@@ -59,11 +59,9 @@ public:
     // Sets the size to `size` bytes: what lay past it is gone. Cuts a
     // failed write back off the file.
     virtual bool truncate(std::int64_t size) = 0;
-    // Starts writing `length` bytes from `offset` to the disk without
-    // waiting for them, so that the sync at the end has little left to do.
-    virtual bool startWriteBack(std::int64_t offset, std::int64_t length) = 0;
     // The file's identity now; empty when it cannot be told, and then
-    // nothing read from the file earlier may be reused.
+    // nothing read from the file earlier may be reused (the owner cache
+    // asks it: only the file can tell).
     virtual std::optional<FileIdentity> identity() = 0;
     // Flushes the file's data to the disk.
     virtual bool sync() = 0;
@@ -98,6 +96,15 @@ struct Opened {
     File &operator*() const { return *file; }
 };
 
+// What a name finds in the directory, by Directory's letter-case rule.
+struct Entry {
+    // Only a regular file is a door file; a directory is never removed
+    // (unlink(2) refuses it); `other` is a FIFO, device, socket or link.
+    enum class Kind { regular, directory, other };
+    std::string name; // as the directory spells it (MAIN.DAT)
+    Kind kind = Kind::regular;
+};
+
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
 // in letter case is used instead. Files created get the lower-case name.
@@ -123,9 +130,9 @@ public:
 
     // Opens `name` for reading and writing.
     virtual Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) = 0;
-    virtual bool exists(std::string_view name) = 0;
-    // The outcome of a deletion never ends a run; it is only reported.
-    virtual bool remove(std::string_view name) = 0;
+    // Deletes `name`, by the letter-case rule; gives why not (ENOENT when
+    // nothing has the name), or nothing when it is gone.
+    virtual std::optional<FileFailure> remove(std::string_view name) = 0;
     // Renames `from` over `to` in one step (the old `to` goes with it) and
     // flushes the directory. The result keeps the mode and owner of the
     // file it replaces. Gives why not, or nothing when it is done.
@@ -139,49 +146,31 @@ public:
     // Flushes the directory itself: every name created, renamed or removed
     // so far is on the disk when this returns. Gives why not, or nothing.
     virtual std::optional<FileFailure> sync() = 0;
-    // Removes each of `names` that exists, in the order given, each by
-    // remove()'s letter-case rule; every outcome is ignored. A directory
-    // that can list its names once does so instead of looking up each.
-    virtual void removeEach(const std::vector<std::string> &names)
-    {
-        for (const std::string &name : names)
-            remove(name);
-    }
     // The directory's absolute path, for messages to the sysop.
     virtual std::string location() const = 0;
-};
 
-// The temporary a directory that cannot make a file without a name uses
-// to create one whole (Directory::createWhole): a name of the DOS form, like
-// every other file of the door.
-inline constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
+    // What a change would meet, answered without making it: for a preview
+    // of a run that changes nothing, and for the report of a run that did
+    // change the directory.
 
-// What a name finds in the directory, by Directory's letter-case rule.
-struct Entry {
-    // Only a regular file is a door file; a directory is never removed
-    // (unlink(2) refuses it); `other` is a FIFO, device, socket or link.
-    enum class Kind { regular, directory, other };
-    std::string name; // as the directory spells it (MAIN.DAT)
-    Kind kind = Kind::regular;
-};
-
-// What a change to the directory would meet, answered without making it:
-// for a preview of a run that changes nothing, and for the report of a
-// run that did change the directory.
-class ChangeProbe {
-public:
-    virtual ~ChangeProbe() = default;
-    // Whether `name` could now be created in, or removed from, the
-    // directory by the account a run here works as; errno says why not.
-    virtual bool couldChange(std::string_view name) = 0;
-    // Whether the existing file `name` could now be opened for writing by
-    // that account; errno says why not. A preview opens files read only and
-    // asks this instead.
-    virtual bool couldWrite(std::string_view name) = 0;
+    // Why `name` could not now be created in, or removed from, the
+    // directory by the account a run here works as (the system's error
+    // number), or nothing when it could.
+    virtual std::optional<int> changeRefused(std::string_view name) = 0;
+    // Why the existing file `name` could not now be opened for writing by
+    // that account, or nothing when it could. A preview opens files read
+    // only and asks this instead.
+    virtual std::optional<int> writeRefused(std::string_view name) = 0;
     // The entry each of `names` finds now, or nothing where no entry of
     // that name exists in any letter case; from one listing of the
     // directory where that is cheaper than looking up each name.
     virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
 };
+
+// Whether `name` finds an entry of any kind, by the letter-case rule.
+inline bool exists(Directory &files, std::string_view name)
+{
+    return files.entriesOf({std::string(name)}).at(0).has_value();
+}
 
 } // namespace platform

@@ -15,8 +15,6 @@ struct Host {
     Keyboard &keyboard;
     Clock &clock;
     Directory &files;
-    // What a change to `files` would meet; a preview asks it.
-    ChangeProbe &probe;
     Signals &signals;
     // The hold on the door directory, so that one run at a time works on
     // its files; hosts without one lock nothing.

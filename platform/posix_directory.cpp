@@ -14,7 +14,6 @@
 #include "platform/posix_door_open.h"
 #include "platform/posix_file.h"
 #include "platform/posix_night_access.h"
-#include "platform/posix_write_all.h"
 
 namespace platform {
 
@@ -29,6 +28,12 @@ bool entryExists(const std::string &path)
 }
 
 constexpr int dataFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+
+// The temporary createWhole uses where the file system cannot make a file
+// without a name: of the DOS form, like every other file of the door. Only
+// the run that holds the directory uses it, so one found there is that of
+// a stopped run.
+constexpr std::string_view wholeTemporaryName = "ksweep.$$$";
 constexpr mode_t newFileMode = 0666; // less the umask
 
 // Whether the entry `path` may go for a temporary made afresh: a regular
@@ -66,7 +71,10 @@ bool statusToKeep(const std::string &path, struct stat &status)
 
 } // namespace
 
-PosixDirectory::PosixDirectory(std::string folder) : folder_(std::move(folder)) {}
+PosixDirectory::PosixDirectory(std::string folder, std::shared_ptr<const PosixCalls> calls)
+    : folder_(std::move(folder)), calls_(std::move(calls))
+{
+}
 
 std::string PosixDirectory::pathOf(const std::string &name) const
 {
@@ -108,22 +116,34 @@ Opened PosixDirectory::openFound(std::string_view name, const std::string &found
     const int fd = openDoorFile(folder_, found, flags);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
-    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
 }
 
 Opened PosixDirectory::createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const
 {
     // Exclusive and not following: whatever took the name in the meantime,
     // a link above all, makes it fail rather than be written through.
-    const int fd = ::open(pathOf(spelled).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
+    const int fd = calls_->open(pathOf(spelled).c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
     if (fd < 0)
         return {nullptr, {"create", std::string(name), errno}};
     giveToDirectoryOwner(fd);
-    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd), {}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
+}
+
+void PosixDirectory::dropStaleTemporary()
+{
+    if (staleTemporaryDropped_)
+        return;
+    staleTemporaryDropped_ = true;
+    // A stopped run may have left it as a second name of a file it made.
+    if (const auto found = resolve(wholeTemporaryName))
+        (void)calls_->unlink(pathOf(*found).c_str());
 }
 
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
 {
+    if (writes != Writes::never)
+        dropStaleTemporary();
     const int flags = writes == Writes::never ? O_RDONLY : dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
     const auto found = resolve(name);
     if (writes == Writes::never && creation != Creation::none)
@@ -148,24 +168,25 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     const std::string stale = pathOf(*found);
     if (!replaceableTemporary(stale))
         return {nullptr, {"open", std::string(name), errno}};
-    if (::unlink(stale.c_str()) != 0 && errno != ENOENT)
+    if (calls_->unlink(stale.c_str()) != 0 && errno != ENOENT)
         return {nullptr, {"create", std::string(name), errno}};
     return createFresh(name, *found, flags, writes);
 }
 
-bool PosixDirectory::exists(std::string_view name)
+std::optional<FileFailure> PosixDirectory::remove(std::string_view name)
 {
-    return resolve(name).has_value();
-}
-
-bool PosixDirectory::remove(std::string_view name)
-{
+    dropStaleTemporary();
     const auto found = resolve(name);
-    return found && ::unlink(pathOf(*found).c_str()) == 0;
+    if (!found)
+        return FileFailure{"remove", std::string(name), ENOENT};
+    if (calls_->unlink(pathOf(*found).c_str()) != 0)
+        return FileFailure{"remove", std::string(name), errno};
+    return std::nullopt;
 }
 
 std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::string_view to)
 {
+    dropStaleTemporary();
     const auto source = resolve(from);
     if (!source)
         return FileFailure{"rename", std::string(from), ENOENT};
@@ -194,7 +215,7 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
         (void)!::fchmod(fd, old.st_mode & 07777);
     }
     ::close(fd);
-    if (::rename(sourcePath.c_str(), targetPath.c_str()) != 0)
+    if (calls_->rename(sourcePath.c_str(), targetPath.c_str()) != 0)
         return FileFailure{"rename", std::string(from), errno};
     if (!syncDirectory())
         return FileFailure{"rename", std::string(from), errno};
@@ -204,9 +225,12 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
 bool PosixDirectory::fill(int fd, std::string_view bytes) const
 {
     giveToDirectoryOwner(fd);
-    if (!writeAllTo(fd, bytes))
+    if (!writeAllBy(*calls_, fd, bytes)) {
+        if (errno == 0)
+            errno = ENOSPC;
         return false;
-    while (::fsync(fd) != 0)
+    }
+    while (calls_->fsync(fd) != 0)
         if (errno != EINTR)
             return false;
     return true;
@@ -217,15 +241,15 @@ bool PosixDirectory::linkAnonymous(int fd, const std::string &target) const
     // linkat with AT_EMPTY_PATH needs a capability; the descriptor's name
     // under /proc does not (open(2), O_TMPFILE).
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pathOf(target).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return calls_->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pathOf(target).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool PosixDirectory::linkNamed(const std::string &temporary, const std::string &target) const
 {
     const std::string from = pathOf(temporary);
     const std::string to = pathOf(target);
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        (void)::unlink(from.c_str());
+    if (calls_->link(from.c_str(), to.c_str()) == 0) {
+        (void)calls_->unlink(from.c_str());
         return true;
     }
     // A file system without hard links (a DOS one): only this run creates
@@ -233,17 +257,15 @@ bool PosixDirectory::linkNamed(const std::string &temporary, const std::string &
     // replace a file is as good.
     if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
         return false;
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (calls_->renameNoReplace(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-#endif
     if (resolve(target)) {
         errno = EEXIST;
         return false;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return calls_->rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::optional<FileFailure> PosixDirectory::nameFlushed(const std::string &name) const
@@ -255,13 +277,14 @@ std::optional<FileFailure> PosixDirectory::nameFlushed(const std::string &name) 
 
 std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, std::string_view bytes)
 {
+    dropStaleTemporary();
     const std::string asked(name);
     if (resolve(name))
         return FileFailure{"create", asked, EEXIST};
     const std::string target = lowered(name);
 
     // A file without a name until it is whole.
-    if (const int fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
+    if (const int fd = calls_->open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
         if (!fill(fd, bytes)) {
             const int error = errno;
             ::close(fd);
@@ -278,12 +301,11 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
         // below.
     }
 
-    // Where the file system cannot make such a file: a temporary of a fixed
-    // name, which only the run that holds the directory uses; one left
-    // there is that of a run that was stopped, and goes.
+    // Where the file system cannot make such a file: the named temporary;
+    // one left there by a run that was stopped goes.
     const std::string temporary(wholeTemporaryName);
-    (void)::unlink(pathOf(temporary).c_str());
-    const int fd = ::open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
+    (void)calls_->unlink(pathOf(temporary).c_str());
+    const int fd = calls_->open(pathOf(temporary).c_str(), dataFileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, newFileMode);
     if (fd < 0)
         return FileFailure{"create", asked, errno};
     const bool filled = fill(fd, bytes);
@@ -293,7 +315,7 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
         return nameFlushed(asked);
     if (filled)
         error = errno;
-    (void)::unlink(pathOf(temporary).c_str());
+    (void)calls_->unlink(pathOf(temporary).c_str());
     return FileFailure{filled ? "create" : "write", asked, error};
 }
 
@@ -310,7 +332,7 @@ bool PosixDirectory::syncDirectory() const
     if (fd < 0)
         return false;
     int result;
-    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    while ((result = calls_->fsync(fd)) != 0 && errno == EINTR) {
     }
     // Some file systems cannot flush a directory at all; the rename is then
     // as durable as they make it.
@@ -321,20 +343,22 @@ bool PosixDirectory::syncDirectory() const
     return synced;
 }
 
-bool PosixDirectory::couldChange(std::string_view)
+std::optional<int> PosixDirectory::changeRefused(std::string_view)
 {
     // Creating and deleting both need the right to write the directory.
-    return nightAccountMay(folder_, folder_, W_OK | X_OK);
+    if (nightAccountMay(folder_, folder_, W_OK | X_OK))
+        return std::nullopt;
+    return errno;
 }
 
-bool PosixDirectory::couldWrite(std::string_view name)
+std::optional<int> PosixDirectory::writeRefused(std::string_view name)
 {
     const auto found = resolve(name);
-    if (!found) {
-        errno = ENOENT;
-        return false;
-    }
-    return nightAccountMay(folder_, pathOf(*found), W_OK);
+    if (!found)
+        return ENOENT;
+    if (nightAccountMay(folder_, pathOf(*found), W_OK))
+        return std::nullopt;
+    return errno;
 }
 
 namespace {
@@ -389,38 +413,6 @@ std::string PosixDirectory::location() const
     std::string out(path);
     std::free(path);
     return out;
-}
-
-void PosixDirectory::removeEach(const std::vector<std::string> &names)
-{
-    DIR *dir = ::opendir(folder_.c_str());
-    if (dir == nullptr) {
-        // A folder that cannot be listed may still let its files go.
-        Directory::removeEach(names);
-        return;
-    }
-    // Every entry under its lower-case form, its spellings in byte order:
-    // the lookup remove() makes, for all the names from one listing.
-    std::map<std::string, std::vector<std::string>> spellings;
-    while (const dirent *entry = ::readdir(dir))
-        spellings[lowered(entry->d_name)].push_back(entry->d_name);
-    ::closedir(dir);
-    for (auto &[key, found] : spellings)
-        std::sort(found.begin(), found.end());
-
-    for (const std::string &name : names) {
-        const std::string wanted = lowered(name);
-        const auto it = spellings.find(wanted);
-        if (wanted.empty() || it == spellings.end() || it->second.empty())
-            continue;
-        std::vector<std::string> &found = it->second;
-        // The lower-case name itself first, else the first in byte order.
-        auto chosen = std::find(found.begin(), found.end(), wanted);
-        if (chosen == found.end())
-            chosen = found.begin();
-        if (::unlink(pathOf(*chosen).c_str()) == 0)
-            found.erase(chosen);
-    }
 }
 
 } // namespace platform

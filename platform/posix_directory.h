@@ -1,31 +1,34 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/posix_calls.h"
 
 namespace platform {
 
 // The door's directory on a case-sensitive file system: a name the
 // programs use (lower case) finds a file of the same name in any letter
-// case, and what they create gets the lower-case name.
-class PosixDirectory : public Directory, public ChangeProbe {
+// case, and what they create gets the lower-case name. Where the file
+// system cannot make a file without a name, createWhole makes it under a
+// temporary name first; one left by a stopped run goes at the first change.
+class PosixDirectory : public Directory {
 public:
-    // `folder` is the directory the names are relative to.
-    explicit PosixDirectory(std::string folder = ".");
+    // `folder` is the directory the names are relative to; `calls` the
+    // system calls that change it.
+    explicit PosixDirectory(std::string folder = ".", std::shared_ptr<const PosixCalls> calls = realPosixCalls());
 
     Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
-    bool exists(std::string_view name) override;
-    bool remove(std::string_view name) override;
+    std::optional<FileFailure> remove(std::string_view name) override;
     std::optional<FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<FileFailure> sync() override;
-    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override;
 
-    bool couldChange(std::string_view name) override;
-    bool couldWrite(std::string_view name) override;
+    std::optional<int> changeRefused(std::string_view name) override;
+    std::optional<int> writeRefused(std::string_view name) override;
     std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
 
     // The name of the existing file that `name` means: the lower-case name
@@ -35,6 +38,9 @@ public:
 
 private:
     std::string pathOf(const std::string &name) const;
+    // Removes, before the first change this directory makes, the named
+    // temporary of createWhole that a stopped run left.
+    void dropStaleTemporary();
     Opened openFound(std::string_view name, const std::string &found, int flags, Writes writes) const;
     // Creates `spelled` exclusively, as the file the program calls `name`.
     Opened createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const;
@@ -52,6 +58,8 @@ private:
     std::optional<FileFailure> nameFlushed(const std::string &name) const;
 
     std::string folder_;
+    std::shared_ptr<const PosixCalls> calls_;
+    bool staleTemporaryDropped_ = false;
 };
 
 } // namespace platform

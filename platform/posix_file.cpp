@@ -1,15 +1,15 @@
 #include "platform/posix_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix_write_all.h"
-
 namespace platform {
 
-PosixFile::PosixFile(int fd, std::string name, bool appending) : File(std::move(name)), fd_(fd), appending_(appending)
+PosixFile::PosixFile(int fd, std::string name, bool appending, std::shared_ptr<const PosixCalls> calls)
+    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending)
 {
 }
 
@@ -60,7 +60,8 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -71,7 +72,15 @@ bool PosixFile::writeAt(std::int64_t offset, std::string_view bytes)
             return failed("write", ENOSPC);
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    if (unstartedBytes_ == 0) {
+        unstartedFrom_ = offset;
+        unstartedTo_ = end;
+    }
+    unstartedFrom_ = std::min(unstartedFrom_, offset);
+    unstartedTo_ = std::max(unstartedTo_, end);
+    unstartedBytes_ += static_cast<std::int64_t>(bytes.size());
+    return startWriteBack();
 }
 
 bool PosixFile::append(std::string_view bytes)
@@ -81,8 +90,7 @@ bool PosixFile::append(std::string_view bytes)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
     // Each write(2) under O_APPEND lands wholly at the end of the moment; only
     // a short write (a full disk) leaves the rest for the next round.
-    errno = 0;
-    if (!writeAllTo(fd_, bytes))
+    if (!writeAllBy(*calls_, fd_, bytes))
         return failed("write", errno != 0 ? errno : ENOSPC);
     return true;
 }
@@ -92,19 +100,23 @@ bool PosixFile::truncate(std::int64_t size)
     written_ = true;
     if (fd_ < 0 || size < 0)
         return failed("write", fd_ < 0 ? EBADF : EINVAL);
-    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    while (calls_->ftruncate(fd_, static_cast<off_t>(size)) != 0)
         if (errno != EINTR)
             return failed("write", errno);
     return true;
 }
 
-bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
+bool PosixFile::startWriteBack()
 {
-    if (fd_ < 0 || offset < 0 || length < 0)
-        return failed("write", fd_ < 0 ? EBADF : EINVAL);
-#ifdef SYNC_FILE_RANGE_WRITE
+    // Enough to keep the disk busy, little enough for the cache.
+    constexpr std::int64_t step = 8 * 1024 * 1024;
+    if (unstartedBytes_ < step)
+        return true;
+    const std::int64_t from = unstartedFrom_;
+    const std::int64_t length = unstartedTo_ - unstartedFrom_;
+    unstartedBytes_ = 0;
     // Only starts the writing; the sync at the end still waits for it all.
-    while (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0) {
+    while (calls_->startWriteBack(fd_, static_cast<off_t>(from), static_cast<off_t>(length)) != 0) {
         if (errno == EINTR)
             continue;
         // A file system that cannot do it leaves the work to the sync; only
@@ -113,7 +125,6 @@ bool PosixFile::startWriteBack(std::int64_t offset, std::int64_t length)
             return failed("write", errno);
         return true;
     }
-#endif
     return true;
 }
 
@@ -136,7 +147,7 @@ bool PosixFile::sync()
 {
     if (fd_ < 0)
         return failed("write", EBADF);
-    while (::fsync(fd_) != 0)
+    while (calls_->fsync(fd_) != 0)
         if (errno != EINTR)
             return failed("write", errno);
     return true;

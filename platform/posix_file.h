@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/posix_calls.h"
 
 namespace platform {
 
@@ -11,7 +13,9 @@ class PosixFile : public File {
 public:
     // `name`: as the program named the file, for the reason of a failure.
     // `appending`: opened with O_APPEND; it takes append(), not writeAt().
-    PosixFile(int fd, std::string name, bool appending = false);
+    // `calls`: the system calls its changes are made by.
+    PosixFile(int fd, std::string name, bool appending = false,
+              std::shared_ptr<const PosixCalls> calls = realPosixCalls());
     ~PosixFile() override;
 
     std::int64_t size() override;
@@ -19,12 +23,20 @@ public:
     bool writeAt(std::int64_t offset, std::string_view bytes) override;
     bool append(std::string_view bytes) override;
     bool truncate(std::int64_t size) override;
-    bool startWriteBack(std::int64_t offset, std::int64_t length) override;
     std::optional<FileIdentity> identity() override;
     bool sync() override;
     bool close() override;
 
 private:
+    // Starts the disk on what was written since the last start, once that
+    // is enough to keep it busy; only a file written whole gets so far.
+    bool startWriteBack();
+
+    std::shared_ptr<const PosixCalls> calls_;
+    // What was written at places since the disk was last started.
+    std::int64_t unstartedFrom_ = 0;
+    std::int64_t unstartedTo_ = 0;
+    std::int64_t unstartedBytes_ = 0;
     int fd_;
     bool appending_;
     bool written_ = false;

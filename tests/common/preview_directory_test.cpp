@@ -7,6 +7,7 @@
 
 #include "common/preview_directory.h"
 #include "common/record_io.h"
+#include "ksweep/busy_flag_sweep.h"
 #include "tests/doubles/memory_directory.h"
 
 using testing_doubles::MemoryDirectory;
@@ -40,7 +41,7 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     real.put("user.cpy", "temporary");
     const auto before = real.contents();
 
-    common::PreviewDirectory preview(real, real);
+    common::PreviewDirectory preview(real);
     {
         auto main = preview.open("main.dat", Creation::none).file; // found in any letter case
         ASSERT_TRUE(main);
@@ -58,8 +59,8 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     const platform::Opened again = preview.open("main2.dat", Creation::exclusive);
     EXPECT_FALSE(again); // created once only
     EXPECT_EQ(again.failure.error, EEXIST);
-    EXPECT_TRUE(preview.remove("node.1"));
-    EXPECT_FALSE(preview.remove("node.2"));
+    EXPECT_FALSE(preview.remove("node.1"));
+    EXPECT_TRUE(preview.remove("node.2"));
     ASSERT_FALSE(preview.replace("user.cpy", "user.dat"));
 
     // The preview shows its own state...
@@ -67,8 +68,8 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     EXPECT_EQ(readAll(preview, "log.txt"), "old\r\nnew\r\n");
     EXPECT_EQ(readAll(preview, "main2.dat"), "dates");
     EXPECT_EQ(readAll(preview, "user.dat"), "temporary");
-    EXPECT_FALSE(preview.exists("node.1"));
-    EXPECT_FALSE(preview.exists("user.cpy"));
+    EXPECT_FALSE(platform::exists(preview, "node.1"));
+    EXPECT_FALSE(platform::exists(preview, "user.cpy"));
     const platform::Opened removed = preview.open("node.1", Creation::none);
     EXPECT_FALSE(removed);
     EXPECT_EQ(removed.failure.error, ENOENT);
@@ -90,7 +91,7 @@ TEST(PreviewDirectory, ReadsThroughTheRealFileAroundWhatWasWritten)
 {
     MemoryDirectory real;
     real.put("msga.dat", "aaaaaaaaaa");
-    common::PreviewDirectory preview(real, real);
+    common::PreviewDirectory preview(real);
     {
         auto base = preview.open("msga.dat", Creation::none).file;
         ASSERT_TRUE(base && base->writeAt(4, "XY") && base->writeAt(12, "Z"));
@@ -120,17 +121,18 @@ TEST(PreviewDirectory, ListsOnlyWhatTheNightWouldDoToTheRealNames)
     real.put("c.bsy", "");
     real.putSpecial("PRIVATEA.DAT", MemoryDirectory::Kind::directory);
     real.putSpecial("node.2", MemoryDirectory::Kind::fifo);
-    common::PreviewDirectory preview(real, real);
+    common::PreviewDirectory preview(real);
 
     ASSERT_FALSE(preview.createWhole("ksweep.jnl", "journal"));
     EXPECT_EQ(readAll(preview, "ksweep.jnl"), "journal");
-    EXPECT_FALSE(preview.remove("privatea.dat"));
-    EXPECT_EQ(errno, EISDIR);
-    EXPECT_TRUE(preview.remove("ksweep.jnl"));
-    preview.removeEach({"node.1", "node.2", "node.3", "a.bsy", "c.bsy"});
+    const auto passedOver = preview.remove("privatea.dat");
+    ASSERT_TRUE(passedOver);
+    EXPECT_EQ(passedOver->error, EISDIR);
+    EXPECT_FALSE(preview.remove("ksweep.jnl"));
+    ksweep::removeEach(preview, {"node.1", "node.2", "node.3", "a.bsy", "c.bsy"});
 
-    EXPECT_FALSE(preview.exists("node.1"));
-    EXPECT_TRUE(preview.exists("privatea.dat"));
+    EXPECT_FALSE(platform::exists(preview, "node.1"));
+    EXPECT_TRUE(platform::exists(preview, "privatea.dat"));
     const auto entries = preview.entriesOf({"privatea.dat", "node.2", "ksweep.jnl"});
     ASSERT_TRUE(entries[0]);
     EXPECT_EQ(entries[0]->name, "PRIVATEA.DAT");
@@ -152,7 +154,7 @@ TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)
     real.faultError = EACCES;
     real.failOn(Op::open, "log.txt");
     real.failOn(Op::create, "maint.dat");
-    common::PreviewDirectory preview(real, real);
+    common::PreviewDirectory preview(real);
 
     const platform::Opened log = preview.open("log.txt", Creation::none);
     EXPECT_FALSE(log);
@@ -167,7 +169,7 @@ TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)
     auto scratch = preview.open("main2.dat", Creation::exclusive).file;
     ASSERT_TRUE(scratch);
     scratch->close();
-    ASSERT_TRUE(preview.remove("main2.dat"));
+    ASSERT_FALSE(preview.remove("main2.dat"));
     const auto changes = preview.changes();
     EXPECT_TRUE(changes.changed.empty() && changes.created.empty() && changes.deleted.empty());
 }

@@ -79,9 +79,6 @@ public:
         return true;
     }
 
-    // Nothing to start: the double's disk is the sync.
-    bool startWriteBack(std::int64_t, std::int64_t) override { return true; }
-
     std::optional<platform::FileIdentity> identity() override
     {
         platform::FileIdentity out;
@@ -305,21 +302,19 @@ platform::Opened MemoryDirectory::open(std::string_view name, Creation creation,
     return createTruncated(name, writes);
 }
 
-bool MemoryDirectory::exists(std::string_view name)
+std::optional<platform::FileFailure> MemoryDirectory::remove(std::string_view name)
 {
-    return resolve(name).has_value();
-}
-
-bool MemoryDirectory::remove(std::string_view name)
-{
-    if (fails(Op::remove, std::string(name)))
-        return false;
+    const std::string asked(name);
+    if (fails(Op::remove, asked))
+        return platform::FileFailure{"remove", asked, faultError};
     auto stored = resolve(name);
+    if (!stored)
+        return platform::FileFailure{"remove", asked, ENOENT};
     // unlink(2) takes any entry but a directory.
-    if (!stored || entries_[*stored]->kind == Kind::directory)
-        return false;
+    if (entries_[*stored]->kind == Kind::directory)
+        return platform::FileFailure{"remove", asked, EISDIR};
     entries_.erase(*stored);
-    return true;
+    return std::nullopt;
 }
 
 std::optional<platform::FileFailure> MemoryDirectory::replace(std::string_view from, std::string_view to)
@@ -419,15 +414,13 @@ std::optional<std::size_t> MemoryDirectory::partOfWrite(const std::string &name)
     return std::nullopt;
 }
 
-bool MemoryDirectory::couldChange(std::string_view name)
+std::optional<int> MemoryDirectory::changeRefused(std::string_view name)
 {
     const std::string key = lowered(name);
     for (const Fault &fault : faults_)
-        if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0) {
-            errno = faultError;
-            return false;
-        }
-    return true;
+        if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0)
+            return faultError;
+    return std::nullopt;
 }
 
 std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)
@@ -445,13 +438,6 @@ std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std
                                                                            : platform::Entry::Kind::other});
     }
     return found;
-}
-
-void MemoryDirectory::removeEach(const std::vector<std::string> &names)
-{
-    for (const std::string &name : names)
-        if (resolve(name))
-            remove(name);
 }
 
 } // namespace testing_doubles

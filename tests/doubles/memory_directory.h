@@ -28,7 +28,7 @@ enum class Op { open, create, size, read, write, sync, close, remove, rename, tr
 // operation on any chosen file, to stop a program at its k-th operation,
 // and to lose what was not flushed: a file's bytes since its last sync,
 // and the names created, renamed or removed since the directory's last.
-class MemoryDirectory : public platform::Directory, public platform::ChangeProbe {
+class MemoryDirectory : public platform::Directory {
 public:
     // What a name can stand for; only a regular file is a door file.
     enum class Kind { regular, fifo, device, socket, directory };
@@ -78,22 +78,18 @@ public:
     void loseUnflushed();
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
-    bool exists(std::string_view name) override;
-    bool remove(std::string_view name) override;
+    std::optional<platform::FileFailure> remove(std::string_view name) override;
     std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override;
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<platform::FileFailure> sync() override;
-    // As one listing: a name that does not exist costs no operation; each
-    // that does is removed through remove(), which a fault can fail.
-    void removeEach(const std::vector<std::string> &names) override;
     std::string location() const override { return "/memory/door"; }
 
-    // Whether a create could succeed now: false while a create fault on
-    // `name` is pending (the fault is not used up).
-    bool couldChange(std::string_view name) override;
-    // Always: a file that may not be written is one whose open fails, which
+    // Refused while a create fault on `name` is pending (the fault is not
+    // used up).
+    std::optional<int> changeRefused(std::string_view name) override;
+    // Never: a file that may not be written is one whose open fails, which
     // a preview's read-only open meets too.
-    bool couldWrite(std::string_view) override { return true; }
+    std::optional<int> writeRefused(std::string_view) override { return std::nullopt; }
     // As a lookup of each name; no operation is counted.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
 

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "kslift/record_conversion.h"
+#include "kslift/replacement_file.h"
+#include "platform/posix_directory.h"
 #include "tests/kslift/previous_files.h"
 #include "tests/kslift/upgrade_test_support.h"
+#include "tests/support/temp_folder.h"
 
 using testing_doubles::MemoryDirectory;
 using testing_doubles::Op;
@@ -141,83 +144,37 @@ TEST(BlockConversion, AFailedReadOrWriteOfAnyBlockDiscardsTheCopy)
 
 namespace {
 
-// Forwards to a MemoryDirectory; notes where the disk was started on the
-// files it creates.
-class WriteBackLog : public platform::Directory {
-public:
-    explicit WriteBackLog(MemoryDirectory &inner) : inner_(inner) {}
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-
-    platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override
-    {
-        platform::Opened opened = inner_.open(name, creation, writes);
-        if (opened && creation == Creation::truncating)
-            opened.file = std::make_unique<Logged>(*this, std::string(name), std::move(opened.file));
-        return opened;
-    }
-    bool exists(std::string_view name) override { return inner_.exists(name); }
-    bool remove(std::string_view name) override { return inner_.remove(name); }
-    std::optional<platform::FileFailure> replace(std::string_view from, std::string_view to) override
-    {
-        return inner_.replace(from, to);
-    }
-    std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override
-    {
-        return inner_.createWhole(name, bytes);
-    }
-    std::optional<platform::FileFailure> sync() override { return inner_.sync(); }
-    std::string location() const override { return inner_.location(); }
-
-private:
-    class Logged : public platform::File {
-    public:
-        Logged(WriteBackLog &log, std::string name, std::unique_ptr<platform::File> inner)
-            : File(std::move(name)), log_(log), inner_(std::move(inner))
-        {
-        }
-        std::int64_t size() override { return inner_->size(); }
-        std::int64_t readAt(std::int64_t offset, char *buffer, std::size_t length) override
-        {
-            return inner_->readAt(offset, buffer, length);
-        }
-        bool writeAt(std::int64_t offset, std::string_view bytes) override { return inner_->writeAt(offset, bytes); }
-        bool sync() override { return inner_->sync(); }
-        bool close() override { return inner_->close(); }
-        std::optional<platform::FileIdentity> identity() override { return inner_->identity(); }
-        bool append(std::string_view bytes) override { return inner_->append(bytes); }
-        bool truncate(std::int64_t size) override { return inner_->truncate(size); }
-        bool startWriteBack(std::int64_t offset, std::int64_t length) override
-        {
-            log_.ranges.emplace_back(offset, length);
-            return inner_->startWriteBack(offset, length);
-        }
-
-    private:
-        WriteBackLog &log_;
-        std::unique_ptr<platform::File> inner_;
+// The real calls, noting where the disk was started.
+std::shared_ptr<const platform::PosixCalls> noting(std::vector<std::pair<std::int64_t, std::int64_t>> &ranges)
+{
+    const auto real = platform::realPosixCalls();
+    platform::PosixCalls calls = *real;
+    calls.startWriteBack = [real, &ranges](int fd, off_t offset, off_t length) {
+        ranges.emplace_back(offset, length);
+        return real->startWriteBack(fd, offset, length);
     };
-
-    MemoryDirectory &inner_;
-};
+    return std::make_shared<const platform::PosixCalls>(std::move(calls));
+}
 
 } // namespace
 
 TEST(BlockConversion, TheDiskIsStartedOnEveryFewMegabytesWritten)
 {
-    MemoryDirectory files;
+    test_support::TempFolder folder;
     const int count = 20000; // 24.4 MB converted
-    files.put("msga.dat", messages(count));
-    WriteBackLog log(files);
+    folder.put("msga.dat", messages(count));
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    platform::PosixDirectory files(folder.path(), noting(ranges));
     auto base = files.open("msga.dat", platform::Directory::Creation::none).file;
-    kslift::ReplacementFile copy(log, "msga.tmp", "msga.dat");
+    kslift::ReplacementFile copy(files, "msga.tmp", "msga.dat");
     ASSERT_TRUE(copy.create());
     ASSERT_FALSE(kslift::convertRecords(*base, copy, count, kslift::messageConversion));
     ASSERT_TRUE(copy.commit());
 
     // From the start, one range after the other, each of at least 8 MiB.
-    ASSERT_EQ(log.ranges.size(), 2u);
+    ASSERT_EQ(ranges.size(), 2u);
     std::int64_t next = 0;
-    for (const auto &[offset, length] : log.ranges) {
+    for (const auto &[offset, length] : ranges) {
         EXPECT_EQ(offset, next);
         EXPECT_GE(length, 8 * 1024 * 1024);
         next = offset + length;

@@ -180,6 +180,8 @@ check_document true 0
 # The removal, as dpkg does it: prerm, the files, postrm.
 inside sh /srv/control/prerm remove || fail "prerm remove failed"
 inside rm /etc/systemd/system/kestle-sweep@.service /etc/systemd/system/kestle-sweep@.timer
+# The sanitizer's drop-in is this test's own, not the package's.
+inside rm -rf /etc/systemd/system/kestle-sweep@.service.d
 inside sh /srv/control/postrm remove || fail "postrm remove failed"
 timers=$(inside systemctl list-timers --all --no-legend 'kestle-sweep@*')
 [ -z "$timers" ] || fail $'timers left after the removal:\n'"$timers"

@@ -11,15 +11,29 @@
 #include <vector>
 
 #include "common/record_io.h"
+#include "ksweep/busy_flag_sweep.h"
 #include "platform/posix_directory.h"
+#include "tests/doubles/fallback_calls.h"
 #include "tests/doubles/memory_directory.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct RealFolder {
+// The real directory on a file system that has every call it tries first
+// (`lacking` -1), or on one of the file systems that lack some of them.
+template <int lacking> struct RealFolder {
+    static std::string name()
+    {
+        return lacking < 0 ? "Posix" : testing_doubles::fallbackFileSystems().at(lacking).name;
+    }
+    static std::shared_ptr<const platform::PosixCalls> calls()
+    {
+        return lacking < 0 ? platform::realPosixCalls()
+                           : testing_doubles::callsLacking(testing_doubles::fallbackFileSystems().at(lacking));
+    }
+
     test_support::TempFolder folder;
-    platform::PosixDirectory directory{folder.path()};
+    platform::PosixDirectory directory{folder.path(), calls()};
 
     void put(const std::string &name, const std::string &bytes) { folder.put(name, bytes); }
     std::optional<std::string> get(const std::string &name) { return folder.get(name); }
@@ -44,6 +58,7 @@ struct RealFolder {
 };
 
 struct MemoryFolder {
+    static std::string name() { return "Memory"; }
     testing_doubles::MemoryDirectory directory;
 
     void put(const std::string &name, const std::string &bytes) { directory.put(name, bytes); }
@@ -90,10 +105,11 @@ protected:
 
 class FolderNames {
 public:
-    template <typename T> static std::string GetName(int) { return std::is_same_v<T, RealFolder> ? "Posix" : "Memory"; }
+    template <typename T> static std::string GetName(int) { return T::name(); }
 };
 
-using Folders = ::testing::Types<RealFolder, MemoryFolder>;
+using Folders =
+    ::testing::Types<RealFolder<-1>, RealFolder<0>, RealFolder<1>, RealFolder<2>, RealFolder<3>, MemoryFolder>;
 TYPED_TEST_SUITE(DirectoryContract, Folders, FolderNames);
 
 using Names = std::vector<std::string>;
@@ -101,7 +117,7 @@ using Names = std::vector<std::string>;
 TYPED_TEST(DirectoryContract, FindsAFileThatDiffersOnlyInLetterCase)
 {
     this->folder.put("MAIN.DAT", "abc");
-    EXPECT_TRUE(this->dir().exists("main.dat"));
+    EXPECT_TRUE(platform::exists(this->dir(), "main.dat"));
     auto file = this->openExisting("main.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(this->readAll(*file), "abc");
@@ -125,16 +141,16 @@ TYPED_TEST(DirectoryContract, LowerCaseNameFirstThenFirstVariantInByteOrder)
     EXPECT_EQ(this->readAll(*lower), "lower");
 
     // Removal takes the name it finds, one file at a time.
-    EXPECT_TRUE(this->dir().remove("main.dat"));
+    EXPECT_FALSE(this->dir().remove("main.dat"));
     EXPECT_EQ(this->folder.names(), (Names{"MAIN.DAT", "Main.dat"}));
-    EXPECT_TRUE(this->dir().remove("main.dat"));
+    EXPECT_FALSE(this->dir().remove("main.dat"));
     EXPECT_EQ(this->folder.names(), Names{"Main.dat"});
 }
 
 TYPED_TEST(DirectoryContract, OpenExistingNeverCreates)
 {
     EXPECT_EQ(this->openExisting("maint.dat"), nullptr);
-    EXPECT_FALSE(this->dir().exists("maint.dat"));
+    EXPECT_FALSE(platform::exists(this->dir(), "maint.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
 
@@ -260,9 +276,13 @@ TYPED_TEST(DirectoryContract, ReplaceWithoutASourceChangesNothing)
 TYPED_TEST(DirectoryContract, RemoveOnlyWhatExists)
 {
     this->folder.put("PRIVATEA.DAT", "x");
-    EXPECT_FALSE(this->dir().remove("privateb.dat"));
-    EXPECT_TRUE(this->dir().remove("privatea.dat"));
-    EXPECT_FALSE(this->dir().exists("privatea.dat"));
+    const auto missing = this->dir().remove("privateb.dat");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->operation, "remove");
+    EXPECT_EQ(missing->name, "privateb.dat");
+    EXPECT_EQ(missing->error, ENOENT);
+    EXPECT_FALSE(this->dir().remove("privatea.dat"));
+    EXPECT_FALSE(platform::exists(this->dir(), "privatea.dat"));
     EXPECT_TRUE(this->folder.names().empty());
 }
 
@@ -273,7 +293,7 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
     this->folder.putFifo("MSGA.DAT");
     this->folder.putFolder("user.dat");
     for (const char *name : {"msga.dat", "user.dat"}) {
-        EXPECT_TRUE(this->dir().exists(name)) << name;
+        EXPECT_TRUE(platform::exists(this->dir(), name)) << name;
         EXPECT_EQ(this->openExisting(name), nullptr) << name;
         EXPECT_EQ(this->openAppend(name), nullptr) << name;
         EXPECT_EQ(this->createNew(name), nullptr) << name;
@@ -357,9 +377,9 @@ TYPED_TEST(DirectoryContract, RemoveEachTakesTheFilesRemoveWouldTake)
 {
     for (const char *name : {"NODE.1", "Node.1", "node.2", "NODE.2", "C.BSY", "keep.dat"})
         this->folder.put(name, "");
-    this->dir().removeEach({"node.1", "node.2", "node.3", "c.bsy", "port.bsy"});
+    ksweep::removeEach(this->dir(), {"node.1", "node.2", "node.3", "c.bsy", "port.bsy"});
     EXPECT_EQ(this->folder.names(), (Names{"NODE.2", "Node.1", "keep.dat"}));
-    this->dir().removeEach({"node.1", "node.2"});
+    ksweep::removeEach(this->dir(), {"node.1", "node.2"});
     EXPECT_EQ(this->folder.names(), Names{"keep.dat"});
 }
 
@@ -374,7 +394,7 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     this->folder.put("log.txt", "");
     this->folder.putFolder("PRIVATEA.DAT");
     this->folder.putFifo("node.2");
-    platform::ChangeProbe &probe = this->folder.directory;
+    platform::Directory &probe = this->folder.directory;
     const auto found = probe.entriesOf({"main.dat", "node.1", "log.txt", "privatea.dat", "node.2", "node.3", ""});
     ASSERT_EQ(found.size(), 7u);
     const std::vector<std::pair<std::string, Kind>> expected = {{"MAIN.DAT", Kind::regular},
@@ -389,17 +409,16 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     }
     EXPECT_FALSE(found[5]);
     EXPECT_FALSE(found[6]);
-    EXPECT_FALSE(this->dir().remove("privatea.dat"));
+    EXPECT_TRUE(this->dir().remove("privatea.dat"));
     EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
 }
 
-TYPED_TEST(DirectoryContract, EarlyWriteBackLeavesTheBytesAsWritten)
+TYPED_TEST(DirectoryContract, AWriteFinishedLeavesTheBytesAsWritten)
 {
     this->folder.put("user.dat", "abc");
     auto file = this->openExisting("user.dat");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->writeAt(3, "d"));
-    EXPECT_TRUE(file->startWriteBack(0, 4));
     EXPECT_TRUE(common::finishWritten(*file));
     EXPECT_EQ(this->folder.get("user.dat"), "abcd");
 }
@@ -460,7 +479,7 @@ TEST(MemoryDirectory, APowerLossKeepsOnlyFlushedNamesAndBytes)
     ASSERT_TRUE(flushedOnly && flushedOnly->writeAt(0, "line") && flushedOnly->sync());
     auto main = dir.open("main.dat", Creation::none).file;
     ASSERT_TRUE(main && main->writeAt(0, "new"));
-    EXPECT_TRUE(dir.remove("node.1"));
+    EXPECT_FALSE(dir.remove("node.1"));
     EXPECT_FALSE(dir.createWhole("main2.dat", "dates"));
     dir.loseUnflushed();
     // main2.dat's create flushed the directory: log.txt and the removal of

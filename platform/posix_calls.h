@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <sys/types.h>
+
+namespace platform {
+
+// The system calls through which PosixDirectory and PosixFile change the
+// directory, each replaceable, so that a test can run them as a file system
+// without O_TMPFILE, hard links or RENAME_NOREPLACE answers, or stop a run
+// at any one of them. Calls that only look (stat, read, readdir) are made
+// directly: they have no fallback and change nothing.
+struct PosixCalls {
+    // Creates files, and asks for an O_TMPFILE, which FUSE, CIFS, NFS and
+    // 9p refuse (EOPNOTSUPP, EISDIR or EINVAL).
+    std::function<int(const char *path, int flags, mode_t mode)> open;
+    // Gives the O_TMPFILE its name through /proc; refused where there are
+    // no links.
+    std::function<int(int fromDir, const char *from, int toDir, const char *to, int flags)> linkat;
+    // Gives the named temporary its name; refused where there are no hard
+    // links (EPERM, EOPNOTSUPP).
+    std::function<int(const char *from, const char *to)> link;
+    // The rename that replaces nothing, for file systems without hard links;
+    // older kernels and some file systems refuse it (EINVAL, ENOSYS).
+    std::function<int(const char *from, const char *to)> renameNoReplace;
+    // Puts a new file over the old in one step, and the last fallback.
+    std::function<int(const char *from, const char *to)> rename;
+    // Removes names: a stale temporary, a deleted file.
+    std::function<int(const char *path)> unlink;
+    // The bytes of every change, at a place or at the end.
+    std::function<ssize_t(int fd, const void *bytes, std::size_t length, off_t offset)> pwrite;
+    std::function<ssize_t(int fd, const void *bytes, std::size_t length)> write;
+    // Cuts a failed write back off.
+    std::function<int(int fd, off_t length)> ftruncate;
+    // Every flush of a file or of the directory.
+    std::function<int(int fd)> fsync;
+    // Starts a large file's writing to the disk early (sync_file_range), so
+    // that its flush at the end has little left to wait for.
+    std::function<int(int fd, off_t offset, off_t length)> startWriteBack;
+};
+
+// The real system calls, which every program uses.
+std::shared_ptr<const PosixCalls> realPosixCalls();
+
+// Writes all of `bytes` to `fd` by `calls.write`, through interrupted and
+// short writes; errno on failure (0 when the write took nothing).
+bool writeAllBy(const PosixCalls &calls, int fd, std::string_view bytes);
+
+} // namespace platform
