@@ -43,19 +43,13 @@ void require(bool condition)
 
 void putDoor(testing_doubles::MemoryDirectory &files, bool fresh)
 {
-    using namespace night_door;
-    Door door;
-    door.area(1, "Night Owl", "Chat Corner", 41, "020196");
-    door.area(2, "Busy Bee", "Lively", 5, "020196");
-    door.user("Night Owl", "030496");
-    door.user("Busy Bee", today);
-    door.writeTo(files);
-    if (!fresh) {
-        files.put("msga.dat", message(41, "01/20/96  22:15") + std::string(10, 'T'));
-        files.put("log.txt", "an earlier line\r\n");
+    night_door::putChatCornerDoor(files);
+    if (fresh) {
+        files.erase("msga.dat");
+        files.erase("log.txt");
+    } else {
+        files.put("msga.dat", night_door::message(41, "01/20/96  22:15") + std::string(10, 'T'));
     }
-    files.put("msgb.dat", message(5, "03/04/96  10:00"));
-    files.put("privatea.dat", "own a");
 }
 
 struct Stopped {

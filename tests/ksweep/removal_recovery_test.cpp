@@ -315,12 +315,9 @@ TEST(RemovalRecovery, ACarriageReturnOrLineFeedInANameIsLoggedAsABlank)
 {
     auto put = [](MemoryDirectory &files) {
         putChatCornerDoor(files);
-        Door door;
-        door.area(1, "Night Owl", "Chat\r\nCorner\n", 41, "020196");
-        door.area(2, "Busy Bee", "Lively", 5, "020196");
-        door.user("Night Owl", "030496");
-        door.user("Busy Bee", today);
-        door.writeTo(files);
+        std::string main = *files.get("main.dat");
+        main.replace(0, AreaRecord::size, AreaRecord{"Night Owl", "Chat\r\nCorner\n", 41}.encode());
+        files.put("main.dat", main);
     };
     TestHost whole;
     put(whole.files);
