@@ -296,20 +296,21 @@ AreaReport MaintenanceRun::checkArea(int area, Examination examination, LoadedDo
     if (examination != Examination::examined)
         return report;
 
+    // The first rule that fires frees the area, and its check ends there.
+    const auto freed = [&](RemovalReason reason, Verdict verdict) {
+        removeArea(host_, door.areas, area, reason);
+        report.verdict = verdict;
+        return report;
+    };
     if (settings.inactiveDays > 0) {
         report.inactivity = rules.inactivityRule(area, row, settings.inactiveDays);
-        if (report.inactivity->fires) {
-            removeArea(host_, door.areas, area, RemovalReason::inactivity);
-            report.verdict = Verdict::freedForInactivity;
-            return report;
-        }
+        if (report.inactivity->fires)
+            return freed(RemovalReason::inactivity, Verdict::freedForInactivity);
     }
     if (settings.maxDays > 0) {
         report.age = rules.ageRule(area, row, settings.maxDays);
-        if (report.age->fires) {
-            removeArea(host_, door.areas, area, RemovalReason::maximumAge);
-            report.verdict = Verdict::freedAtMaximumAge;
-        }
+        if (report.age->fires)
+            return freed(RemovalReason::maximumAge, Verdict::freedAtMaximumAge);
     }
     return report;
 }
