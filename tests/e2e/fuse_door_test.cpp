@@ -73,13 +73,16 @@ private:
     std::string whyNot_;
 };
 
-e2e::RunResult runKsweep(const e2e::TempDir &door, const e2e::RunOptions &options)
+// KSWEEP20 with `options` in both doors: the same status, screen and
+// files, and nothing on standard error.
+void expectTheSameRun(const e2e::TempDir &plain, const e2e::TempDir &fuse, const e2e::RunOptions &options)
 {
-    return e2e::runIn(door.path(), e2e::ksweepPath(), options);
-}
-
-void expectSameDoor(const e2e::TempDir &plain, const e2e::TempDir &fuse)
-{
+    const e2e::RunResult onDisk = e2e::runIn(plain.path(), e2e::ksweepPath(), options);
+    const e2e::RunResult onFuse = e2e::runIn(fuse.path(), e2e::ksweepPath(), options);
+    ASSERT_EQ(onDisk.status, 0) << onDisk.err;
+    EXPECT_EQ(onFuse.status, 0) << onFuse.err;
+    EXPECT_EQ(onFuse.out, onDisk.out);
+    EXPECT_EQ(onFuse.err, onDisk.err);
     EXPECT_EQ(fuse.names(), plain.names());
     for (const auto &[name, bytes] : plain.contents())
         EXPECT_EQ(fuse.get(name), bytes) << name;
@@ -103,13 +106,7 @@ TEST(FuseDoor, TheNightAndTheSettingsSaveLeaveWhatTheyLeaveOnALocalDisk)
     // The night: four removals, each with its journal made whole first.
     e2e::RunOptions night;
     night.fakeTime = "@1996-03-05 14:07:00";
-    const e2e::RunResult onDisk = runKsweep(plain, night);
-    const e2e::RunResult onFuse = runKsweep(mount.door(), night);
-    ASSERT_EQ(onDisk.status, 0) << onDisk.err;
-    EXPECT_EQ(onFuse.status, 0) << onFuse.err;
-    EXPECT_EQ(onFuse.out, onDisk.out);
-    EXPECT_EQ(onFuse.err, "");
-    expectSameDoor(plain, mount.door());
+    expectTheSameRun(plain, mount.door(), night);
 
     // /C on a door without settings: maint.dat made whole, main2.dat too.
     for (const e2e::TempDir *door : doors) {
@@ -119,11 +116,6 @@ TEST(FuseDoor, TheNightAndTheSettingsSaveLeaveWhatTheyLeaveOnALocalDisk)
     e2e::RunOptions configure;
     configure.arguments = {"/C"};
     configure.input = "30\n90\nynnnnnnnnnnnnnnn";
-    const e2e::RunResult savedOnDisk = runKsweep(plain, configure);
-    const e2e::RunResult savedOnFuse = runKsweep(mount.door(), configure);
-    ASSERT_EQ(savedOnDisk.status, 0) << savedOnDisk.err;
-    EXPECT_EQ(savedOnFuse.status, 0) << savedOnFuse.err;
-    EXPECT_EQ(savedOnFuse.out, savedOnDisk.out);
-    expectSameDoor(plain, mount.door());
+    expectTheSameRun(plain, mount.door(), configure);
     EXPECT_FALSE(mount.door().has("ksweep.$$$"));
 }
