@@ -91,13 +91,8 @@ class HostileSizes : public testing::TestWithParam<Case> {};
 
 TEST_P(HostileSizes, PeakMemoryStaysUnderTheCeiling)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory is far above the ceiling";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory is far above the ceiling";
-#endif
-#endif
+    if (e2e::addressSanitized)
+        GTEST_SKIP() << "AddressSanitizer's shadow memory is far above the ceiling";
     const Case &c = GetParam();
 
     const e2e::TempDir dir;

@@ -145,13 +145,8 @@ TEST(KillSweep, KilledBeforeAnyChangingCallTheNextNightLeavesWhatOneWholeNightLe
 // journal can have are read. It is kept, and nothing else changes.
 TEST(KillSweep, AJournalOfTwoGigabytesIsRefusedUnderAMemoryLimitAndKept)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-#endif
+    if (e2e::addressSanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     e2e::TempDir dir;
     e2e::writeSampleNightDoor(dir);
     const Files before = dir.contents();

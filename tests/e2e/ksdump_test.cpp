@@ -449,13 +449,8 @@ TEST(KsdumpGolden, AWrongSizedAreaFileIsNamedDamagedAtAGlance)
 // streams: nothing of it is gathered.
 TEST(KsdumpStreams, ABaseOfTwoGigabytesUnderAMemoryLimit)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-#endif
+    if (e2e::addressSanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     const e2e::TempDir dir;
     constexpr std::int64_t records = 1760233; // the first count past 2^31 bytes
     {

@@ -9,6 +9,20 @@
 
 namespace e2e {
 
+// Whether the programs were built with AddressSanitizer, whose shadow
+// memory is far above any memory limit a test sets.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool addressSanitized = true;
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+
 // Paths fixed when the tests were built.
 std::string ksweepPath();
 std::string ksliftPath();
