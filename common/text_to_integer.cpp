@@ -18,7 +18,7 @@ int digitValue(char c, int base)
 
 } // namespace
 
-std::int16_t textToInteger(std::string_view text)
+std::optional<std::int16_t> wholeInteger(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -34,16 +34,16 @@ std::int16_t textToInteger(std::string_view text)
         ++i;
     }
     if (i == text.size())
-        return 0;
+        return std::nullopt;
 
     long value = 0;
     for (; i < text.size(); ++i) {
         int digit = digitValue(text[i], base);
         if (digit < 0)
-            return 0;
+            return std::nullopt;
         value = value * base + digit;
         if (value > 0xFFFF)
-            return 0;
+            return std::nullopt;
     }
     if (base == 16) {
         // A hexadecimal value is the 16-bit pattern itself: $FFFF is -1.
@@ -53,8 +53,13 @@ std::int16_t textToInteger(std::string_view text)
     if (negative)
         value = -value;
     if (value < -32768 || value > 32767)
-        return 0;
+        return std::nullopt;
     return static_cast<std::int16_t>(value);
+}
+
+std::int16_t textToInteger(std::string_view text)
+{
+    return wholeInteger(text).value_or(0);
 }
 
 } // namespace common

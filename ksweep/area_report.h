@@ -17,7 +17,7 @@ enum class RemovalReason { inactivity, maximumAge };
 // the dates cannot be counted).
 struct DayCount {
     std::string date;
-    std::int16_t days = 0;
+    std::int32_t days = 0;
 };
 
 // Where the inactivity rule took the date of the area's last activity from.
@@ -30,7 +30,7 @@ struct OwnerFindings {
     OwnerCheck check = OwnerCheck::noUserFile;
     std::optional<DayCount> lastCall; // when a call was counted
     // The days the rule compares: 0 when no call is counted.
-    std::int16_t days() const { return lastCall ? lastCall->days : 0; }
+    std::int32_t days() const { return lastCall ? lastCall->days : 0; }
 };
 
 struct InactivityFindings {

@@ -53,7 +53,7 @@ InactivityFindings AreaRules::inactivityRule(int area, const AreaRow &row, std::
     InactivityFindings findings;
     auto [date, source] = activityDate(*ends, row);
     findings.source = source;
-    findings.activity = {date, countDays(date, today_)};
+    findings.activity = {date, countDays(date, today_, host_.clock.yearWindow())};
     if (findings.activity.days < 0)
         logInvalidDates(area);
     // Made in every case, so that a bad last-call date is always reported.
@@ -80,7 +80,7 @@ OwnerFindings AreaRules::ownerCallDays(int area, const AreaRow &row)
     findings.check = call->found ? OwnerCheck::noCallKnown : OwnerCheck::noSuchUser;
     if (!call->lastCall.empty()) {
         findings.check = OwnerCheck::counted;
-        findings.lastCall = DayCount{call->lastCall, countDays(call->lastCall, today_)};
+        findings.lastCall = DayCount{call->lastCall, countDays(call->lastCall, today_, host_.clock.yearWindow())};
         if (findings.lastCall->days < 0)
             logInvalidDates(area);
     }
@@ -90,7 +90,7 @@ OwnerFindings AreaRules::ownerCallDays(int area, const AreaRow &row)
 AgeFindings AreaRules::ageRule(int area, const AreaRow &row, std::int16_t maxDays)
 {
     AgeFindings findings;
-    findings.age = {row.created.str(), countDays(row.created.view(), today_)};
+    findings.age = {row.created.str(), countDays(row.created.view(), today_, host_.clock.yearWindow())};
     if (findings.age.days < 0)
         logInvalidDates(area);
     findings.fires = findings.age.days > maxDays;

@@ -10,11 +10,14 @@ namespace ksweep {
 namespace {
 
 constexpr std::array<std::int16_t, 12> daysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<std::int16_t, 12> daysBeforeMonth{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
+// A date text read as the walk reads it: the month and the day as
+// textToInteger gives them, the year as the window's four-digit one.
 struct DatePieces {
-    std::int16_t month = 0;
-    std::int16_t day = 0;
-    std::int16_t year = 0;
+    int month = 0;
+    int day = 0;
+    std::optional<int> year;
 };
 
 // The two characters at `from` of `text`, fewer or none past its end.
@@ -23,28 +26,48 @@ std::string_view digitPairAt(std::string_view text, std::size_t from)
     return from < text.size() ? text.substr(from, 2) : std::string_view();
 }
 
-DatePieces readDate(std::string_view text)
+// In the door's window a piece that does not convert reads as 0, which no
+// year of the window is; the opened window has a year 00, so there the
+// piece has to be two characters that convert as a whole.
+std::optional<int> yearOf(std::string_view piece, const platform::YearWindow &window)
 {
-    return {common::textToInteger(digitPairAt(text, 0)), common::textToInteger(digitPairAt(text, 2)),
-            common::textToInteger(digitPairAt(text, 4))};
+    if (!window.isOpened())
+        return window.fullYear(common::textToInteger(piece));
+    const auto value = common::wholeInteger(piece);
+    if (piece.size() != 2 || !value)
+        return std::nullopt;
+    return window.fullYear(*value);
 }
 
-bool yearCounts(std::int16_t year)
+DatePieces readDate(std::string_view text, const platform::YearWindow &window)
 {
-    return year >= 94 && year <= 99;
+    return {common::textToInteger(digitPairAt(text, 0)), common::textToInteger(digitPairAt(text, 2)),
+            yearOf(digitPairAt(text, 4), window)};
 }
 
 // A month that has no entry (0 or less, above 12) is given 31 days: the
 // month test of the step then carries it on, so the walk still ends.
-std::int16_t monthLength(std::int16_t month)
+int monthLength(int month)
 {
     return month >= 1 && month <= 12 ? daysInMonth[static_cast<std::size_t>(month - 1)] : 31;
 }
 
-std::string writtenPiece(int value)
+// A value below 10 with "0" in front, cut to two characters.
+void appendPiece(std::string &text, int value)
 {
-    std::string text = value < 10 ? "0" + std::to_string(value) : std::to_string(value);
-    return text.substr(0, 2);
+    std::string piece = std::to_string(value);
+    if (value < 10)
+        piece.insert(piece.begin(), '0');
+    text.append(piece, 0, 2);
+}
+
+std::string writtenDate(const DatePieces &date)
+{
+    std::string text;
+    appendPiece(text, date.month);
+    appendPiece(text, date.day);
+    appendPiece(text, *date.year % 100);
+    return text;
 }
 
 void applyLeapDayRule(std::string &text)
@@ -53,43 +76,102 @@ void applyLeapDayRule(std::string &text)
         text[3] = '8';
 }
 
+std::string countedText(std::string_view date)
+{
+    std::string text(date.substr(0, 6));
+    applyLeapDayRule(text);
+    return text;
+}
+
+// The day number of `text` when the walk writes it so, with its pieces.
+std::optional<std::int32_t> writtenDayNumber(const std::string &text, const DatePieces &date,
+                                             const platform::YearWindow &window)
+{
+    if (!date.year || date.month < 1 || date.month > 12 || date.day < 1 || date.day > monthLength(date.month) ||
+        text != writtenDate(date))
+        return std::nullopt;
+    return (*date.year - window.first) * 365 + daysBeforeMonth[static_cast<std::size_t>(date.month - 1)] + date.day -
+           1;
+}
+
+// One step of the walk: the start read again, a day on, written anew.
+// Gives the year it stepped into, which may lie past the window.
+std::optional<int> stepOnce(std::string &text, const platform::YearWindow &window)
+{
+    DatePieces date = readDate(text, window);
+    ++date.day;
+    if (date.day > monthLength(date.month)) {
+        ++date.month;
+        date.day = 1;
+    }
+    if (date.month > 12) {
+        date.year = date.year ? std::optional<int>(*date.year + 1) : std::nullopt;
+        date.month = 1;
+    }
+    if (!date.year || *date.year > window.last)
+        return std::nullopt;
+    text = writtenDate(date).substr(0, 6);
+    return date.year;
+}
+
 } // namespace
 
-std::int16_t countDays(std::string_view start, std::string_view end)
+// Once the start reads as the walk writes its days, every step after is a
+// day of the 365-day calendar, so the rest of the walk is the difference
+// of two day numbers. Only a start the walk does not write (a day 00, a
+// month 13, a year piece " 7") is stepped, and for a few steps at most.
+std::int32_t countDays(std::string_view start, std::string_view end, const platform::YearWindow &window)
 {
-    std::string startText(start.substr(0, 6));
-    std::string endText(end.substr(0, 6));
-    std::int16_t steps = 0;
-
-    applyLeapDayRule(startText);
-    applyLeapDayRule(endText);
-
-    DatePieces from = readDate(startText);
-    const DatePieces to = readDate(endText);
-    if (!yearCounts(from.year) || !yearCounts(to.year))
+    std::string startText = countedText(start);
+    const std::string endText = countedText(end);
+    if (!readDate(startText, window).year || !readDate(endText, window).year)
         return -1;
 
+    std::int32_t steps = 0;
     for (;;) {
-        if (startText != endText) {
-            from = readDate(startText);
-            ++from.day;
-            ++steps;
-            if (from.day > monthLength(from.month)) {
-                ++from.month;
-                from.day = 1;
-            }
-            if (from.month > 12) {
-                ++from.year;
-                from.month = 1;
-            }
-            startText = (writtenPiece(from.month) + writtenPiece(from.day) + writtenPiece(from.year)).substr(0, 6);
+        if (startText == endText)
+            return steps;
+        if (const auto from = writtenDayNumber(startText, readDate(startText, window), window)) {
+            const auto to = writtenDayNumber(endText, readDate(endText, window), window);
+            // An end the walk never writes, or one before the start, is
+            // never met: the walk runs off the window's end.
+            if (!to || *to < *from)
+                return -1;
+            return steps + (*to - *from);
         }
-        if (!yearCounts(from.year))
-            steps = -1;
-        if (startText == endText || steps < 0)
-            break;
+        if (!stepOnce(startText, window))
+            return -1;
+        ++steps;
     }
-    return steps;
+}
+
+std::optional<Uncountable> whyNotCountable(std::string_view start, std::string_view end,
+                                           const platform::YearWindow &window)
+{
+    if (countDays(start, end, window) >= 0)
+        return std::nullopt;
+    const std::string startText = countedText(start);
+    const std::string endText = countedText(end);
+    if (!readDate(endText, window).year)
+        return Uncountable::todayOutsideWindow;
+    if (!readDate(startText, window).year) {
+        const std::string_view year = digitPairAt(startText, 4);
+        const bool digits = year.size() == 2 && year[0] >= '0' && year[0] <= '9' && year[1] >= '0' && year[1] <= '9';
+        return digits ? Uncountable::dateOutsideWindow : Uncountable::noDate;
+    }
+    const auto from = dayNumber(startText, window);
+    const auto to = dayNumber(endText, window);
+    if (from && to && *from > *to)
+        return Uncountable::afterToday;
+    return Uncountable::noDate;
+}
+
+std::optional<std::int32_t> dayNumber(std::string_view date, const platform::YearWindow &window)
+{
+    if (date.size() != 6)
+        return std::nullopt;
+    const std::string text = countedText(date);
+    return writtenDayNumber(text, readDate(text, window), window);
 }
 
 std::string todayCompactDate(platform::Clock &clock)

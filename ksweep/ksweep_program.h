@@ -15,8 +15,9 @@ namespace ksweep {
 // exit status. `refusal`: why the program must not work in this directory
 // (run as root where it may not); the long options that read nothing
 // still answer. `identity`: the directory owner's, when root took it, for
-// the reasons. `clockProblem`: why KESTLE_CLOCK is no setting, which ends
-// every run that would read a date with the usage status, before any file.
+// the reasons. `clockProblem`: why KESTLE_CLOCK or KESTLE_YEARS is no
+// setting, which ends every run that would read a date with the usage
+// status, before any file.
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
                      const std::optional<std::string> &refusal = std::nullopt,
                      const std::optional<platform::TakenIdentity> &identity = std::nullopt,

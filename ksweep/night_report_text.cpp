@@ -30,7 +30,7 @@ struct Row {
 };
 
 // A count's days, or "?" where the dates cannot be counted.
-std::string daysText(std::int16_t days)
+std::string daysText(std::int32_t days)
 {
     return days < 0 ? std::string("?") : std::to_string(days);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/year_window.h"
+
 namespace platform {
 
 struct DateTime {
@@ -23,6 +25,8 @@ public:
     // Whether the board's clock setting shifts the host's; a date outside
     // the door's years then is the setting's, not a missing one.
     virtual bool isSet() const { return false; }
+    // How the board's two-digit years are read (KESTLE_YEARS).
+    virtual YearWindow yearWindow() const { return {}; }
     // The host's own time, seconds since 1970-01-01 00:00 UTC, unshifted:
     // when a run really started and ended, for a monitor.
     virtual std::int64_t systemSeconds() = 0;

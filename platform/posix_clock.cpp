@@ -7,7 +7,10 @@
 
 namespace platform {
 
-PosixClock::PosixClock(ClockSetting setting) : setting_(setting), setAt_(std::time(nullptr)) {}
+PosixClock::PosixClock(ClockSetting setting, YearWindow years)
+    : setting_(setting), years_(years), setAt_(std::time(nullptr))
+{
+}
 
 DateTime PosixClock::now()
 {
@@ -39,6 +42,16 @@ ClockSettingRead readClockSettingFromEnvironment()
 {
     const char *value = std::getenv("KESTLE_CLOCK");
     return readClockSetting(value ? std::optional<std::string_view>(value) : std::nullopt);
+}
+
+} // namespace platform
+
+namespace platform {
+
+YearWindowRead readYearWindowFromEnvironment()
+{
+    const char *value = std::getenv("KESTLE_YEARS");
+    return readYearWindow(value ? std::optional<std::string_view>(value) : std::nullopt);
 }
 
 } // namespace platform

@@ -54,7 +54,7 @@ std::unique_ptr<Keyboard> makeKeyboard(Console &console, TerminalRestore &restor
 // reverse order of declaration, so the keys' modes come back while the
 // signal handlers can still do it too.
 struct PosixHost::Parts {
-    explicit Parts(ClockSetting setting) : clock(setting) {}
+    Parts(ClockSetting setting, YearWindow years) : clock(setting, years) {}
 
     TerminalRestore restore;
     PosixSignals signals{restore};
@@ -74,16 +74,22 @@ PosixHost::PosixHost(ClockUse clock)
     // console is touched.
     openClosedStandardDescriptors();
     ClockSetting setting;
+    YearWindow years;
     if (clock == ClockUse::board) {
         ClockSettingRead read = readClockSettingFromEnvironment();
+        YearWindowRead window = readYearWindowFromEnvironment();
         if (read.setting)
             setting = *read.setting;
         else
             clockProblem_ = std::move(read.problem);
+        if (window.window)
+            years = *window.window;
+        else if (!clockProblem_)
+            clockProblem_ = std::move(window.problem);
     }
     if (!clockProblem_)
         identity_ = takeDirectoryOwnersIdentity();
-    parts_ = std::make_unique<Parts>(setting);
+    parts_ = std::make_unique<Parts>(setting, years);
 }
 
 PosixHost::~PosixHost()

@@ -16,8 +16,8 @@ namespace platform {
 // (see posix_identity.h).
 class PosixHost {
 public:
-    // Whether the program runs on the board's clock (KESTLE_CLOCK) or the
-    // host's.
+    // Whether the program runs on the board's clock (KESTLE_CLOCK, with its
+    // years read as KESTLE_YEARS says) or the host's.
     enum class ClockUse { host, board };
 
     explicit PosixHost(ClockUse clock = ClockUse::host);
@@ -32,8 +32,9 @@ public:
     const std::optional<std::string> &startRefusal() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
-    // Why KESTLE_CLOCK is no setting, when it is none: the program is to end
-    // at once as for a usage error. Root's identity is then never taken.
+    // Why KESTLE_CLOCK or KESTLE_YEARS is no setting, when one is none: the
+    // program is to end at once as for a usage error. Root's identity is
+    // then never taken.
     const std::optional<std::string> &clockProblem() const;
 
 private:

@@ -20,9 +20,11 @@ public:
     std::vector<int> waits;
     std::int64_t seconds = 1766620800; // 2025-12-25 00:00 UTC, the host's own time
     bool set = false;                  // as by KESTLE_CLOCK
+    platform::YearWindow years;        // as by KESTLE_YEARS
 
     platform::DateTime now() override { return time; }
     bool isSet() const override { return set; }
+    platform::YearWindow yearWindow() const override { return years; }
     std::int64_t systemSeconds() override { return seconds; }
     void sleepMilliseconds(int milliseconds) override { waits.push_back(milliseconds); }
 };

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // or below counts as 31 days and is carried on to month 1, which adds
     // some steps (2,222 is the most seen), never thousands.
     for (const auto &[from, to] : {std::pair{start, end}, std::pair{end, start}, std::pair{start, start}}) {
-        const std::int16_t days = ksweep::countDays(from, to);
+        const std::int32_t days = ksweep::countDays(from, to);
         if (days < -1 || days > 2600)
+            std::abort();
+        const std::int32_t opened = ksweep::countDays(from, to, {1994, platform::openedWindowLast});
+        if (opened < -1 || opened > 36600)
             std::abort();
     }
     (void)common::textToInteger(start);
