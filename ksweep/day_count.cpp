@@ -90,8 +90,7 @@ std::optional<std::int32_t> writtenDayNumber(const std::string &text, const Date
     if (!date.year || date.month < 1 || date.month > 12 || date.day < 1 || date.day > monthLength(date.month) ||
         text != writtenDate(date))
         return std::nullopt;
-    return (*date.year - window.first) * 365 + daysBeforeMonth[static_cast<std::size_t>(date.month - 1)] + date.day -
-           1;
+    return (*date.year - window.first) * 365 + daysBeforeMonth[static_cast<std::size_t>(date.month - 1)] + date.day - 1;
 }
 
 // One step of the walk: the start read again, a day on, written anew.

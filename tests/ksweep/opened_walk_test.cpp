@@ -75,22 +75,16 @@ TEST(OpenedWalk, CountsAcrossTheCenturyUpTo2093)
         const char *end;
         int days;
     } cases[] = {
-        {"123199", "010100", 1},
-        {"120199", "010500", 35},
+        {"123199", "010100", 1},     {"120199", "010500", 35},
         {"022928", "030128", 1}, // 29 February reads as the 28th, in 2028 too
-        {"010194", "123193", 36499},
-        {"010100", "010127", 27 * 365},
-        {"123193", "010427", -1}, // 2093: after today
-        {"010427", "010427", 0},
-        {"123193", "010194", -1}, // a step past 31 December 2093
-        {"0101 7", "010207", 1},  // " 7" converts as a whole: 2007, written 07 from the first step
-        {"01017 ", "010207", -1},
-        {"0101", "010207", -1},
-        {"0101a1", "010207", -1},
-        {"010127", "1/5/27", -1}, // an end the walk never writes
-        {"010127", "023027", -1},
-        {"000127", "010127", 31}, // month 00 has 31 days, then January
-        {"130199", "010200", 1}, // month 13 carried into the next year, 2000
+        {"010194", "123193", 36499}, {"010100", "010127", 27 * 365},
+        {"123193", "010427", -1},                              // 2093: after today
+        {"010427", "010427", 0},     {"123193", "010194", -1}, // a step past 31 December 2093
+        {"0101 7", "010207", 1}, // " 7" converts as a whole: 2007, written 07 from the first step
+        {"01017 ", "010207", -1},    {"0101", "010207", -1},
+        {"0101a1", "010207", -1},    {"010127", "1/5/27", -1}, // an end the walk never writes
+        {"010127", "023027", -1},    {"000127", "010127", 31}, // month 00 has 31 days, then January
+        {"130199", "010200", 1},                               // month 13 carried into the next year, 2000
     };
     for (const auto &c : cases) {
         EXPECT_EQ(countDays(c.start, c.end, openedWindow), c.days) << c.start << " to " << c.end;
