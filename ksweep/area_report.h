@@ -63,11 +63,17 @@ struct AreaReport {
     Verdict verdict = Verdict::kept;
 
     // A count was made that gave no number of days.
-    bool uncountable() const
+    bool uncountable() const { return uncountableDate().has_value(); }
+    // The first date of such a count, in the order the rules count.
+    std::optional<std::string> uncountableDate() const
     {
-        const auto bad = [](const std::optional<DayCount> &count) { return count && count->days < 0; };
-        return (inactivity && (inactivity->activity.days < 0 || bad(inactivity->owner.lastCall))) ||
-               (age && age->age.days < 0);
+        if (inactivity && inactivity->activity.days < 0)
+            return inactivity->activity.date;
+        if (inactivity && inactivity->owner.lastCall && inactivity->owner.lastCall->days < 0)
+            return inactivity->owner.lastCall->date;
+        if (age && age->age.days < 0)
+            return age->age.date;
+        return std::nullopt;
     }
 };
 

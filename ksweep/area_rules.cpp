@@ -19,8 +19,8 @@ std::string_view charactersAt(std::string_view text, std::size_t from, std::size
     return from < text.size() ? text.substr(from, length) : std::string_view();
 }
 
-// The day from which the area's message activity counts, and where it
-// came from.
+} // namespace
+
 std::pair<std::string, ActivitySource> activityDate(const common::MessageEnds &ends, const AreaRow &row)
 {
     if (ends.lastMessageIndex < 0)
@@ -36,8 +36,6 @@ std::pair<std::string, ActivitySource> activityDate(const common::MessageEnds &e
                 std::string(charactersAt(stamp, 6, 2)),
             ActivitySource::lastMessage};
 }
-
-} // namespace
 
 AreaRules::AreaRules(platform::Host &host, std::string today, std::int64_t lastUserIndex, OwnerCalls &ownerCalls)
     : host_(host), today_(std::move(today)), lastUserIndex_(lastUserIndex), ownerCalls_(ownerCalls)

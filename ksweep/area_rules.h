@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "common/message_ends.h"
 
 #include "ksweep/area_report.h"
 #include "ksweep/area_table.h"
@@ -9,6 +12,10 @@
 #include "platform/host.h"
 
 namespace ksweep {
+
+// The day from which the area's message activity counts, and where it
+// came from.
+std::pair<std::string, ActivitySource> activityDate(const common::MessageEnds &ends, const AreaRow &row);
 
 // The two ageing rules, as a night makes them for one area: every count up
 // to `today`, every date that cannot be counted logged as it is met. A rule

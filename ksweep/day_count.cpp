@@ -4,6 +4,7 @@
 
 #include "common/dates.h"
 #include "common/text_to_integer.h"
+#include "platform/cp437.h"
 
 namespace ksweep {
 
@@ -163,6 +164,27 @@ std::optional<Uncountable> whyNotCountable(std::string_view start, std::string_v
     if (from && to && *from > *to)
         return Uncountable::afterToday;
     return Uncountable::noDate;
+}
+
+std::string uncountableText(std::string_view start, std::string_view end, const platform::YearWindow &window)
+{
+    bool digits = start.size() == 6;
+    for (const char c : start)
+        digits = digits && c >= '0' && c <= '9';
+    const std::string shown = digits ? std::string(start.substr(0, 2)) + "/" + std::string(start.substr(2, 2)) + "/" +
+                                           std::string(start.substr(4, 2))
+                                     : "\"" + platform::cp437ToUtf8(start) + "\"";
+    switch (whyNotCountable(start, end, window).value_or(Uncountable::noDate)) {
+    case Uncountable::todayOutsideWindow:
+        return "today lies outside " + window.text();
+    case Uncountable::dateOutsideWindow:
+        return shown + " lies outside " + window.text();
+    case Uncountable::afterToday:
+        return shown + " lies after today";
+    case Uncountable::noDate:
+        break;
+    }
+    return shown + " is no date";
 }
 
 std::optional<std::int32_t> dayNumber(std::string_view date, const platform::YearWindow &window)

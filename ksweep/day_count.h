@@ -30,6 +30,10 @@ enum class Uncountable {
 std::optional<Uncountable> whyNotCountable(std::string_view start, std::string_view end,
                                            const platform::YearWindow &window = {});
 
+// Why, for standard error: "01/05/30 lies after today", "\"1/5/96\" is no
+// date" (the date as UTF-8).
+std::string uncountableText(std::string_view start, std::string_view end, const platform::YearWindow &window = {});
+
 // The day of the walk's calendar that `date` is, counted from 1 January of
 // the window's first year: only a text the walk writes (MMDDYY, a day of a
 // 365-day year, 29 February read as the 28th) in the window has one.

@@ -16,6 +16,7 @@
 #include "common/record_io.h"
 #include "ksweep/area_removal.h"
 #include "ksweep/busy_flag_sweep.h"
+#include "ksweep/clock_guard.h"
 #include "ksweep/command_line.h"
 #include "ksweep/configure_settings.h"
 #include "ksweep/day_count.h"
@@ -91,6 +92,8 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     warnAboutMainDat(guard, false);
     // Both create main2.dat when it is missing, every area dated today.
     warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
+    if (const auto wrongClock = clockNotTheBoards(host_, today_))
+        messages_.warn(std::string(programName) + ": " + *wrongClock + "; a night on this clock would examine nothing");
     if (mode == Mode::show) {
         warnAboutPendingRemoval(host_, messages_);
         const LoadedDoor door = loadDoor();
@@ -120,6 +123,12 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     const common::DirectoryHold hold(host_, messages_);
     Night night;
     night.today = today_;
+    // Before anything is changed, a stopped run's removal included: on a
+    // clock that is not the board's the night has nothing to go by.
+    if (const auto wrongClock = clockNotTheBoards(host_, today_)) {
+        night.refusal = std::string(programName) + ": " + *wrongClock + "; nothing was examined";
+        return night;
+    }
     night.recovery = recover();
     const Guard guard = guardVersion();
     if (guard.refusal) {
@@ -131,6 +140,7 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     warnAboutToday("no area is freed by the rules");
     printBanner();
     night.areas = runAreaPass(door);
+    warnAboutUncountable(*night.areas);
     sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
@@ -233,17 +243,45 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure
                        " (every area reads offline)");
 }
 
-// Day counting knows only 1994 to 1999, so on any other date no count is
-// valid and the sysop is told what that means for the run.
+// Day counting knows only the years of its window, so on any other date no
+// count is valid and the sysop is told what that means for the run.
 void MaintenanceRun::warnAboutToday(std::string_view consequence)
 {
+    const platform::YearWindow window = host_.clock.yearWindow();
     const int year = host_.clock.now().year;
-    if (year >= 1994 && year <= 1999)
+    if (year >= window.first && year <= window.last)
         return;
-    // Unset, the board's clock is the likely thing missing.
-    const std::string suggestion = host_.clock.isSet() ? "" : "; set the board's clock, e.g. KESTLE_CLOCK=-28y";
-    messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) +
-                   ") lies outside 1994-1999, where no day can be counted: " + std::string(consequence) + suggestion +
+    // Unset, the board's clock is the likely thing missing; in the door's
+    // window, so is the opened one.
+    std::string suggestion = host_.clock.isSet() ? "" : "; set the board's clock, e.g. KESTLE_CLOCK=-28y";
+    if (!window.isOpened())
+        suggestion +=
+            std::string(suggestion.empty() ? "; " : ", or ") + "open the years to 2093 with KESTLE_YEARS=1994-2093";
+    messages_.warn(std::string(programName) + ": today (" + todaySlashDate(host_.clock) + ") lies outside " +
+                   window.text() + ", where no day can be counted: " + std::string(consequence) + suggestion +
+                   "; see KSWEEP20(1), DATES");
+}
+
+// An area kept only because a date of it could not be counted is kept for
+// as long as the date stays so: a monitor has to hear of it.
+void MaintenanceRun::warnAboutUncountable(const NightReport &areas)
+{
+    const platform::YearWindow window = host_.clock.yearWindow();
+    std::string listed;
+    int count = 0;
+    for (std::size_t index = 0; index < areas.size(); ++index) {
+        const AreaReport &area = areas[index];
+        const auto date = area.uncountableDate();
+        if (!date)
+            continue;
+        ++count;
+        listed += std::string(listed.empty() ? "" : "; ") + common::areaLetter(static_cast<int>(index) + 1) + " " +
+                  platform::cp437ToUtf8(area.name) + ": " + uncountableText(*date, today_, window);
+    }
+    if (count == 0)
+        return;
+    messages_.warn(std::string(programName) + ": " + std::to_string(count) + (count == 1 ? " area" : " areas") +
+                   " kept as a date could not be counted (\"Invalid Dates!!\"): " + listed +
                    "; see KSWEEP20(1), DATES");
 }
 

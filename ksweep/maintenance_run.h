@@ -93,6 +93,8 @@ private:
     std::optional<std::string> unopenedFailure(const Unopened &unopened);
     // `consequence`: what the date means for this run.
     void warnAboutToday(std::string_view consequence);
+    // Names the areas in use of which a count gave no number, and why.
+    void warnAboutUncountable(const NightReport &areas);
 
     void printBanner();
     // Frees what is due in `door`'s table, which the removals change.

@@ -214,14 +214,17 @@ std::string joined(const std::vector<std::string> &names)
 }
 
 // "3 areas freed, 5 kept, 8 vacant": kept are the areas in use that stay,
-// examined or not.
+// examined or not; "5 kept (2 not countable)" when a count of some gave no
+// number.
 std::string summary(const NightReport &areas, bool would)
 {
     const NightTotals totals = totalsOf(areas);
     const int freed = totals.freed();
     const int kept = static_cast<int>(areas.size()) - freed - totals.vacant;
     return std::to_string(freed) + (freed == 1 ? " area " : " areas ") + (would ? "would be freed" : "freed") + ", " +
-           std::to_string(kept) + " kept, " + std::to_string(totals.vacant) + " vacant";
+           std::to_string(kept) + " kept" +
+           (totals.datesNotCountable > 0 ? " (" + std::to_string(totals.datesNotCountable) + " not countable)" : "") +
+           ", " + std::to_string(totals.vacant) + " vacant";
 }
 
 } // namespace

@@ -285,7 +285,8 @@ TEST(KsweepWarnings, TheClockAndAMissingMainDatAreToldOnceOnStandardError)
                                   ": not a door directory? (every area reads offline)\n"
                                   "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: "
                                   "no area is freed by the rules; set the board's clock, e.g. "
-                                  "KESTLE_CLOCK=-28y; see KSWEEP20(1), DATES\n")
+                                  "KESTLE_CLOCK=-28y, or open the years to 2093 with "
+                                  "KESTLE_YEARS=1994-2093; see KSWEEP20(1), DATES\n")
             << argument;
         // The night still leaves its settings files, as it always has; the
         // dry run leaves nothing.

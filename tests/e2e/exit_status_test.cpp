@@ -24,7 +24,8 @@ const std::string guard =
     "KSWEEP20: main.dat is in the previous version's layout (8 records of 70 bytes); run KSLIFT20 first";
 const std::string dates = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: "
                           "creation dates written now (a new main2.dat) can never be counted; set the board's "
-                          "clock, e.g. KESTLE_CLOCK=-28y; see KSWEEP20(1), DATES";
+                          "clock, e.g. KESTLE_CLOCK=-28y, or open the years to 2093 with KESTLE_YEARS=1994-2093; "
+                          "see KSWEEP20(1), DATES";
 
 std::string noSwitch(const std::string &argument)
 {

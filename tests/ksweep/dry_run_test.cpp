@@ -43,6 +43,10 @@ void writeDoor(MemoryDirectory &files)
     files.put("node.7", "");
 }
 
+// Area e's creation date, 01/01/93, keeps it: a monitor is told.
+const std::string badDateWarning = "KSWEEP20: 1 area kept as a date could not be counted (\"Invalid Dates!!\"): "
+                                   "e Bad Date: 01/01/93 lies outside 1994-1999; see KSWEEP20(1), DATES";
+
 } // namespace
 
 TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
@@ -52,7 +56,7 @@ TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
     const auto before = preview.files.contents();
     ASSERT_EQ(ksweep::runKsweepProgram(preview.host, "--dry-run", "1"), 0);
     EXPECT_EQ(preview.files.contents(), before);
-    EXPECT_TRUE(preview.console.errors.empty());
+    EXPECT_EQ(preview.console.errors, std::vector<std::string>{badDateWarning});
 
     TestHost night;
     writeDoor(night.files);
@@ -83,7 +87,7 @@ TEST(DryRun, ShowsTheNightsScreenAndWhatDecidedEachAreaWithoutChangingAFile)
               "Files the night would change: main.dat, msga.dat, msgb.dat, msgc.dat\n"
               "Files the night would create: log.txt\n"
               "Files the night would delete: node.7, privatea.dat\n"
-              "3 areas would be freed, 6 kept, 7 vacant\n");
+              "3 areas would be freed, 6 kept (1 not countable), 7 vacant\n");
 
     // The files listed are the ones the real night changed.
     const auto after = night.files.contents();
@@ -160,7 +164,7 @@ TEST(NightReport, TellsWhatTheNightDidAsTheDryRunToldWhatItWould)
     const auto before = night.files.contents();
     ASSERT_EQ(ksweep::runKsweepProgram(night.host, "--report", "1"), 0);
     EXPECT_NE(night.files.contents(), before);
-    EXPECT_TRUE(night.console.errors.empty());
+    EXPECT_EQ(night.console.errors, std::vector<std::string>{badDateWarning});
 
     const std::string would = afterScreen(preview.console.transcript, "Dry run in ");
     const std::string did = afterScreen(night.console.transcript, "Report of the night in ");
@@ -190,17 +194,17 @@ TEST(NightReport, WithJsonStandardOutputIsTheDocumentAlone)
         writeDosDoor(t.files);
         const std::vector<std::string> arguments = {dryRun ? "--dry-run" : "--report", "--json"};
         ASSERT_EQ(ksweep::runKsweepProgram(t.host, arguments, "9.8.7"), 0);
-        EXPECT_TRUE(t.console.errors.empty());
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{badDateWarning});
         EXPECT_EQ(t.console.clears, 0); // no screen at all
         const nlohmann::json report = documentOf(t.console.transcript);
 
         EXPECT_EQ(report["program"], "KSWEEP20");
         EXPECT_EQ(report["version"], "9.8.7");
         EXPECT_EQ(report["format"], 1);
-        EXPECT_EQ(report["ok"], true);
+        EXPECT_EQ(report["ok"], false);
         EXPECT_EQ(report["status"], 0);
         EXPECT_EQ(report["reason"], nullptr);
-        EXPECT_EQ(report["warnings"], nlohmann::json::array());
+        EXPECT_EQ(report["warnings"], nlohmann::json::array({badDateWarning}));
         // The host's own time, whatever the board's clock says.
         EXPECT_EQ(report["startedAt"], "2025-12-25T00:00:00Z");
         EXPECT_EQ(report["endedAt"], "2025-12-25T00:00:00Z");

@@ -143,7 +143,10 @@ TEST(FailureReasons, EndOfInputKeepsItsOwnLine)
 TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerRun)
 {
     const std::string outside = "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: ";
-    const std::string suggestion = "; set the board's clock, e.g. KESTLE_CLOCK=-28y";
+    const std::string years = "open the years to 2093 with KESTLE_YEARS=1994-2093";
+    const std::string suggestion = "; set the board's clock, e.g. KESTLE_CLOCK=-28y, or " + years;
+    const std::string uncountable = "KSWEEP20: 1 area kept as a date could not be counted (\"Invalid Dates!!\"): "
+                                    "a Idle Hall: today lies outside 1994-1999; see KSWEEP20(1), DATES";
     const std::string year = outside + "no area is freed by the rules" + suggestion + "; see KSWEEP20(1), DATES";
     const std::string dates = outside + "creation dates written now (a new main2.dat) can never be counted" +
                               suggestion + "; see KSWEEP20(1), DATES";
@@ -164,12 +167,12 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         {"--dry-run", false, false, {noDoor, year}},
         {"/S", false, false, {noDoor, dates}},
         {"/H", false, false, {}},
-        {"", true, false, {year}},
+        {"", true, false, {year, uncountable}},
         {"/S", true, false, {dates}},
         {"/c", true, false, {dates}},
         {"--help", false, false, {}},
         {"--version", false, false, {}},
-        {"-h", true, false, {noSwitch("-h"), year}},
+        {"-h", true, false, {noSwitch("-h"), year, uncountable}},
         {"", true, true, {}},
         {"/S", true, true, {}},
         {"/C", true, true, {}},
@@ -194,14 +197,15 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         }
     }
     // A board clock set to a date outside the years is the sysop's choice:
-    // no setting to suggest.
+    // only the opened window is left to suggest.
     TestHost set;
     set.clock.time = {2026, 12, 23, 23, 5};
     set.clock.set = true;
     writeDoor(set.files);
     EXPECT_EQ(ksweep::runKsweepProgram(set.host, "", "1"), 0);
     EXPECT_EQ(set.console.errors,
-              std::vector<std::string>{outside + "no area is freed by the rules; see KSWEEP20(1), DATES"});
+              (std::vector<std::string>{
+                  outside + "no area is freed by the rules; " + years + "; see KSWEEP20(1), DATES", uncountable}));
 }
 
 TEST(FailureReasons, AMainOrUserFileThereThatWouldNotOpenFailsTheNightItStillRuns)

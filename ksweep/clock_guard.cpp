@@ -1,0 +1,120 @@
+#include "ksweep/clock_guard.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "common/area_names.h"
+#include "common/message_ends.h"
+#include "common/record_io.h"
+#include "common/records.h"
+#include "ksweep/area_rules.h"
+#include "ksweep/area_table.h"
+#include "ksweep/day_count.h"
+
+namespace ksweep {
+
+namespace {
+
+using Creation = platform::Directory::Creation;
+using Writes = platform::Directory::Writes;
+
+// The areas whose dates the board keeps: not out of service, never used,
+// freed or ownerless.
+bool inUse(const AreaRow &row)
+{
+    return !row.isOffline() && !row.isVacant() && !row.isAbandoned() && row.owner != noOwner;
+}
+
+// main.dat's sixteen rows and main2.dat's dates, read only; nothing when
+// main.dat is not the 2.0 one, which the version guard and the load meet.
+std::optional<AreaTable> readTable(platform::Directory &files)
+{
+    platform::Opened areas = files.open("main.dat", Creation::none, Writes::never);
+    if (!areas || common::recordCount(*areas, common::AreaRecord::size) != common::areaCount)
+        return std::nullopt;
+    AreaTable table;
+    for (int area = 1; area <= common::areaCount; ++area) {
+        common::AreaRecord record;
+        if (!common::readRecordAs(*areas, area - 1, record))
+            return std::nullopt;
+        table.row(area).owner = record.owner;
+        table.row(area).name.assign(record.name.view());
+    }
+    if (platform::Opened dates = files.open("main2.dat", Creation::none, Writes::never)) {
+        const std::int64_t count = common::recordCount(*dates, common::AreaDateRecord::size);
+        for (int area = 1; area <= common::areaCount && area <= count; ++area) {
+            common::AreaDateRecord record;
+            if (common::readRecordAs(*dates, area - 1, record))
+                table.row(area).created = record.created;
+        }
+    }
+    return table;
+}
+
+// The date of the area's last message, when its base has one.
+std::optional<std::string> lastMessageDate(platform::Directory &files, int area, const AreaRow &row)
+{
+    platform::Opened base = files.open(common::messageBaseName(area), Creation::none, Writes::never);
+    if (!base)
+        return std::nullopt;
+    const auto ends = common::readMessageEnds(*base);
+    if (!ends)
+        return std::nullopt;
+    const auto [date, source] = activityDate(*ends, row);
+    if (source != ActivitySource::lastMessage && source != ActivitySource::placeholder)
+        return std::nullopt;
+    return date;
+}
+
+// 10233 as "10,233".
+std::string grouped(std::int32_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+std::string slashed(const std::string &compact)
+{
+    return compact.substr(0, 2) + "/" + compact.substr(2, 2) + "/" + compact.substr(4, 2);
+}
+
+} // namespace
+
+std::optional<std::string> clockNotTheBoards(platform::Host &host, std::string_view today)
+{
+    const platform::YearWindow window = host.clock.yearWindow();
+    const auto tonight = dayNumber(today, window);
+    if (!window.isOpened() || !tonight)
+        return std::nullopt;
+    const auto table = readTable(host.files);
+    if (!table)
+        return std::nullopt;
+
+    std::optional<std::string> newest;
+    std::int32_t newestDay = 0;
+    const auto consider = [&](const std::string &date) {
+        const auto day = dayNumber(date, window);
+        if (day && (!newest || *day > newestDay)) {
+            newest = date;
+            newestDay = *day;
+        }
+    };
+    for (int area = 1; area <= common::areaCount; ++area)
+        if (inUse(table->row(area)))
+            if (const auto date = lastMessageDate(host.files, area, table->row(area)))
+                consider(*date);
+    if (!newest)
+        for (int area = 1; area <= common::areaCount; ++area)
+            if (inUse(table->row(area)))
+                consider(table->row(area).created.str());
+    if (!newest || *tonight - newestDay <= 366)
+        return std::nullopt;
+    return "the door's newest date, " + slashed(*newest) + ", lies " + grouped(*tonight - newestDay) +
+           " days before tonight's " + slashed(std::string(today)) +
+           ": the night's clock is not the board's; set KESTLE_CLOCK (see KSWEEP20(1), DATES)";
+}
+
+} // namespace ksweep
