@@ -1,5 +1,6 @@
 #include "ksdump/door_dump.h"
 
+#include <limits>
 #include <string>
 
 #include "common/area_names.h"
@@ -51,7 +52,8 @@ std::optional<std::string> wrongCount(platform::File &file, const FileKind &kind
     return problems.json().get<std::string>();
 }
 
-SmallFile readSmall(Json &door, const std::string &folder, const std::string &name, std::optional<Layout> layout)
+SmallFile readSmall(Json &door, const std::string &folder, const std::string &name, std::optional<Layout> layout,
+                    const platform::YearWindow &years)
 {
     KeptDump kept;
     SmallFile file;
@@ -65,7 +67,7 @@ SmallFile readSmall(Json &door, const std::string &folder, const std::string &na
     } else if (const auto wrong = wrongCount(*opened.file, kind)) {
         kept.unreadable(opened.foundName, *wrong);
     } else {
-        dumpFile(*opened.file, opened.foundName, kind, layout, kept, expectedRecords(kind, Layout::current));
+        dumpFile(*opened.file, opened.foundName, kind, layout, kept, expectedRecords(kind, Layout::current), years);
     }
     file.dump = std::move(kept.dump);
     noteProblem(door, file.dump);
@@ -136,7 +138,8 @@ std::optional<std::int64_t> countUsers(Json &door, const std::string &folder, st
 
 // A message base as the night reads it: its record count, its first record
 // (the placeholder of an empty base) and its last (the latest message).
-Json baseSummary(Json &door, const std::string &folder, int area, std::optional<Layout> doorLayout)
+Json baseSummary(Json &door, const std::string &folder, int area, std::optional<Layout> doorLayout,
+                 const platform::YearWindow &years)
 {
     const std::string asked = common::messageBaseName(area);
     const auto file = openDoorFile(folder, asked, doorLayout);
@@ -170,10 +173,12 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
             const bool empty = count == 0 || placeholder;
             summary = {{"file", name}, {"layout", layoutName(file->layout)}, {"records", count}, {"emptyBase", empty}};
             summary["lastStamp"] = nullptr;
+            summary["lastStampIso"] = nullptr;
             if (!empty) {
                 std::string stamp;
                 platform::appendCp437AsUtf8(stamp, common::textAt(last.data(), fields.stamp));
                 summary["lastStamp"] = std::move(stamp);
+                summary["lastStampIso"] = stampIsoJson(common::textAt(last.data(), fields.stamp), years);
             }
             if (placeholder) {
                 std::string quiet = "empty base, quiet since ";
@@ -206,7 +211,8 @@ void noteMixedLayouts(Json &door, Layout doorLayout)
 
 } // namespace
 
-bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink)
+bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink,
+               const platform::YearWindow &years)
 {
     auto opened = platform::openReadOnly(folder, name);
     if (!opened.file) {
@@ -215,7 +221,8 @@ bool dumpNamed(const std::string &folder, const std::string &name, std::optional
         sink.unreadable(name, opened.error);
         return true;
     }
-    dumpFile(*opened.file, opened.foundName, *kindOf(name), doorLayout, sink);
+    dumpFile(*opened.file, opened.foundName, *kindOf(name), doorLayout, sink, std::numeric_limits<std::int64_t>::max(),
+             years);
     return true;
 }
 
@@ -230,13 +237,13 @@ std::optional<Layout> doorLayoutIn(const std::string &folder)
     return layoutOf(*opened.file, bytes, *kindOf("main.dat"), std::nullopt);
 }
 
-Json dumpDoor(const std::string &folder, const std::string &shownPath)
+Json dumpDoor(const std::string &folder, const std::string &shownPath, const platform::YearWindow &years)
 {
     Json door = {{"directory", shownPath}, {"layout", nullptr},        {"layouts", Json::object()},
                  {"areas", Json::array()}, {"settings", nullptr},      {"users", nullptr},
                  {"notes", Json::array()}, {"problems", Json::array()}};
 
-    const SmallFile areas = readSmall(door, folder, "main.dat", std::nullopt);
+    const SmallFile areas = readSmall(door, folder, "main.dat", std::nullopt, years);
     if (!areas.shown()) {
         if (areas.missing) {
             door["problems"].push_back({{"file", "main.dat"}, {"problem", "not found"}});
@@ -249,10 +256,10 @@ Json dumpDoor(const std::string &folder, const std::string &shownPath)
 
     SmallFile dates, settings;
     if (layout == Layout::current) {
-        dates = readSmall(door, folder, "main2.dat", layout);
+        dates = readSmall(door, folder, "main2.dat", layout, years);
         if (dates.missing)
             door["notes"].push_back("main2.dat is missing: the next run of KSWEEP20 dates every area to that day");
-        settings = readSmall(door, folder, "maint.dat", layout);
+        settings = readSmall(door, folder, "maint.dat", layout, years);
         if (settings.shown()) {
             const Json &s = settings.dump["settings"];
             door["settings"] = {{"source", settings.dump["file"]},
@@ -277,15 +284,22 @@ Json dumpDoor(const std::string &folder, const std::string &shownPath)
         if (area["area"].is_null())
             continue;
         const std::size_t index = area["record"];
-        Json row = {{"area", area["area"]},         {"name", area["name"]},
-                    {"owner", area["owner"]},       {"msgCounter", area["msgCounter"]},
-                    {"sentinel", area["sentinel"]}, {"created", nullptr},
-                    {"protected", false},           {"base", nullptr}};
-        if (dates.shown() && index < dates.dump["dates"].size())
+        Json row = {{"area", area["area"]},
+                    {"name", area["name"]},
+                    {"owner", area["owner"]},
+                    {"msgCounter", area["msgCounter"]},
+                    {"sentinel", area["sentinel"]},
+                    {"created", nullptr},
+                    {"createdIso", nullptr},
+                    {"protected", false},
+                    {"base", nullptr}};
+        if (dates.shown() && index < dates.dump["dates"].size()) {
             row["created"] = dates.dump["dates"][index]["created"];
+            row["createdIso"] = dates.dump["dates"][index]["createdIso"];
+        }
         if (settings.shown() && index < settings.dump["settings"]["exempt"].size())
             row["protected"] = settings.dump["settings"]["exempt"][index] != 0;
-        row["base"] = baseSummary(door, folder, static_cast<int>(index) + 1, layout);
+        row["base"] = baseSummary(door, folder, static_cast<int>(index) + 1, layout, years);
         door["areas"].push_back(std::move(row));
     }
     noteMixedLayouts(door, layout);

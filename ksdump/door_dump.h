@@ -10,7 +10,8 @@ namespace ksdump {
 // Opens `name` in `folder` read-only and dumps it into `sink`. False when
 // no such file exists (nothing goes to `sink` then); a file that exists
 // but cannot be read goes to `sink` as unreadable.
-bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink);
+bool dumpNamed(const std::string &folder, const std::string &name, std::optional<Layout> doorLayout, DumpSink &sink,
+               const platform::YearWindow &years = {});
 
 // The layout of the door's main.dat in `folder`, when it can be told.
 std::optional<Layout> doorLayoutIn(const std::string &folder);
@@ -23,7 +24,7 @@ std::optional<Layout> doorLayoutIn(const std::string &folder);
 // counter, creation date, protection and message base; the settings; the
 // user count; the layout of each file; notes on files the programs would
 // create or convert; and "problems", one entry for each damaged or
-// unreadable file.
-Json dumpDoor(const std::string &folder, const std::string &shownPath);
+// unreadable file. Door dates are read in `years` for their ISO forms.
+Json dumpDoor(const std::string &folder, const std::string &shownPath, const platform::YearWindow &years = {});
 
 } // namespace ksdump

@@ -69,7 +69,7 @@ std::optional<std::int16_t> firstNumber(platform::File &file, std::int64_t bytes
 } // namespace
 
 void dumpFile(platform::File &file, const std::string &name, const FileKind &kind, std::optional<Layout> doorLayout,
-              DumpSink &sink, std::int64_t upTo)
+              DumpSink &sink, std::int64_t upTo, const platform::YearWindow &years)
 {
     const std::int64_t bytes = file.size();
     if (bytes < 0) {
@@ -91,7 +91,7 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
         return;
     }
 
-    RecordJson records(kind.kind, *layout);
+    RecordJson records(kind.kind, *layout, years);
     const auto size = static_cast<std::int64_t>(records.recordSize());
     const std::int64_t whole = bytes / size;
     // A lone record numbered -1 holds no message: it dates the area's quiet.

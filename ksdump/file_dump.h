@@ -8,6 +8,7 @@
 #include "ksdump/file_kind.h"
 #include "ksdump/problems.h"
 #include "platform/directory.h"
+#include "platform/year_window.h"
 
 namespace ksdump {
 
@@ -34,9 +35,11 @@ public:
 // Reads `file` record by record into `sink`, no more than its first
 // `upTo` records (what is wrong with it still said of the whole file).
 // `doorLayout` is the layout of the door's main.dat, for a file whose own
-// size and bytes cannot tell.
+// size and bytes cannot tell. Door dates are read in `years` for their
+// ISO forms.
 void dumpFile(platform::File &file, const std::string &name, const FileKind &kind, std::optional<Layout> doorLayout,
-              DumpSink &sink, std::int64_t upTo = std::numeric_limits<std::int64_t>::max());
+              DumpSink &sink, std::int64_t upTo = std::numeric_limits<std::int64_t>::max(),
+              const platform::YearWindow &years = {});
 
 // How many records main.dat (in `layout`) and main2.dat hold: one an area.
 std::int64_t expectedRecords(const FileKind &kind, Layout layout);

@@ -12,6 +12,7 @@
 #include "ksdump/json_view.h"
 #include "ksdump/output.h"
 #include "ksdump/text_view.h"
+#include "platform/posix_clock.h"
 #include "platform/posix_identity.h"
 #include "platform/shown_text.h"
 
@@ -44,7 +45,8 @@ constexpr const char *usage[] = {
     "  0  everything was shown whole",
     "  1  a file is missing, cut, damaged or unreadable, or is no door file; the",
     "     reason is on standard error",
-    "  2  an unknown option",
+    "  2  an unknown option, or a KESTLE_YEARS that is neither 1994-1999 nor",
+    "     1994-2093 (how the dates' ISO forms read a two-digit year)",
     "",
     "See the manual page ksdump(1).",
 };
@@ -100,7 +102,7 @@ private:
     std::string file_;
 };
 
-void dumpPath(const std::string &path, NotedProblems &notes)
+void dumpPath(const std::string &path, NotedProblems &notes, const platform::YearWindow &years)
 {
     const Place place = placeOf(path);
     if (!ksdump::kindOf(place.name)) {
@@ -110,7 +112,7 @@ void dumpPath(const std::string &path, NotedProblems &notes)
         return;
     }
     notes.folder(place.folder);
-    if (!ksdump::dumpNamed(place.folder, place.name, ksdump::doorLayoutIn(place.folder), notes))
+    if (!ksdump::dumpNamed(place.folder, place.name, ksdump::doorLayoutIn(place.folder), notes, years))
         notes.unreadable(place.name, "not found");
 }
 
@@ -121,13 +123,13 @@ void reportProblems(const std::vector<std::string> &notes)
 }
 
 // The door at a glance of `folder`; true when something was wrong.
-bool showDoor(const std::string &folder, bool json, ksdump::Output &out)
+bool showDoor(const std::string &folder, bool json, ksdump::Output &out, const platform::YearWindow &years)
 {
     std::error_code ignored;
     std::string shown = std::filesystem::absolute(folder, ignored).lexically_normal().string();
     if (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    const ksdump::Json door = ksdump::dumpDoor(folder, shown);
+    const ksdump::Json door = ksdump::dumpDoor(folder, shown, years);
     out.write(json ? ksdump::asJson({{"door", door}}) : ksdump::renderDoor(door));
     out.flush();
     std::vector<std::string> notes;
@@ -165,6 +167,13 @@ int main(int argc, char **argv)
         }
     }
 
+    // The dates' ISO forms are read in the years the night counts in.
+    const platform::YearWindowRead years = platform::readYearWindowFromEnvironment();
+    if (!years.window) {
+        std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), years.problem.c_str());
+        return common::usageStatus;
+    }
+
     // A single directory is a door to show at a glance, like the current one.
     std::error_code ignored;
     const bool wholeDoor = paths.empty() || (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored));
@@ -185,7 +194,7 @@ int main(int argc, char **argv)
     ksdump::Output out(stdout);
     bool troubled = false;
     if (wholeDoor) {
-        troubled = showDoor(paths.empty() ? "." : paths[0], json, out);
+        troubled = showDoor(paths.empty() ? "." : paths[0], json, out, *years.window);
     } else {
         ksdump::TextDump text(out);
         std::optional<ksdump::JsonDump> document;
@@ -193,7 +202,7 @@ int main(int argc, char **argv)
             document.emplace(out);
         NotedProblems notes(document ? static_cast<ksdump::DumpSink &>(*document) : text);
         for (const std::string &path : paths)
-            dumpPath(path, notes);
+            dumpPath(path, notes, *years.window);
         if (document)
             document->finish();
         out.flush();

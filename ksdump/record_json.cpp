@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/area_names.h"
+#include "common/dates.h"
 #include "common/record_layouts.h"
 #include "common/records.h"
 #include "platform/cp437.h"
@@ -57,7 +58,24 @@ std::optional<std::string> overlongText(std::string_view record, const RecordLay
 
 } // namespace
 
-RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout), size_(0)
+Json isoDateJson(std::string_view compactDate, const platform::YearWindow &years)
+{
+    if (auto iso = common::isoDate(compactDate, years))
+        return std::move(*iso);
+    return nullptr;
+}
+
+Json stampIsoJson(std::string_view stamp, const platform::YearWindow &years)
+{
+    // MM/DD/YY  HH:MM
+    if (stamp.size() < 8 || stamp[2] != '/' || stamp[5] != '/')
+        return nullptr;
+    return isoDateJson(
+        std::string(stamp.substr(0, 2)) + std::string(stamp.substr(3, 2)) + std::string(stamp.substr(6, 2)), years);
+}
+
+RecordJson::RecordJson(Kind kind, Layout layout, const platform::YearWindow &years)
+    : kind_(kind), layout_(layout), years_(years), size_(0)
 {
     const bool current = layout == Layout::current;
     // Every member first, in record order, then the places to fill: the
@@ -80,6 +98,7 @@ RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout),
         size_ = common::areaDateLayout.size;
         document_["area"] = nullptr;
         document_["created"] = "";
+        document_["createdIso"] = nullptr;
         texts = {"created"};
         break;
     case Kind::users: {
@@ -90,6 +109,7 @@ RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout),
         document_["extra1"] = 0;
         document_["extra2"] = 0;
         document_["lastCall"] = "";
+        document_["lastCallIso"] = nullptr;
         document_["areaWords"] = Json::array();
         for (std::size_t i = 0; i < fields.areaWords.count; ++i)
             document_["areaWords"].push_back(0);
@@ -102,6 +122,7 @@ RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout),
         size_ = fields.size;
         document_["from"] = "";
         document_["stamp"] = "";
+        document_["stampIso"] = nullptr;
         document_["number"] = 0;
         document_["lines"] = Json::array();
         for (std::size_t k = 0; k < fields.lines.count; ++k)
@@ -133,6 +154,9 @@ RecordJson::RecordJson(Kind kind, Layout layout) : kind_(kind), layout_(layout),
     if (document_.contains("sentinel"))
         sentinel_ = &document_["sentinel"];
     record_ = &document_["record"];
+    for (const char *key : {"createdIso", "lastCallIso", "stampIso"})
+        if (document_.contains(key))
+            iso_ = &document_[key];
 }
 
 const char *RecordJson::listName() const
@@ -171,6 +195,7 @@ const Json &RecordJson::decode(std::int64_t index, std::string_view bytes)
     case Kind::areaDates:
         *area_ = areaOf(index, common::areaCount);
         setText(*texts_[0], common::textAt(record, common::areaDateLayout.created));
+        *iso_ = isoDateJson(common::textAt(record, common::areaDateLayout.created), years_);
         break;
     case Kind::users: {
         const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
@@ -179,6 +204,7 @@ const Json &RecordJson::decode(std::int64_t index, std::string_view bytes)
         numbers_[0]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra1);
         numbers_[1]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra2);
         setText(*texts_[2], common::textAt(record, fields.lastCall));
+        *iso_ = isoDateJson(common::textAt(record, fields.lastCall), years_);
         for (std::size_t i = 0; i < words_.size(); ++i)
             words_[i]->get_ref<Json::number_integer_t &>() = common::getWord(record + fields.areaWords.at(i));
         break;
@@ -187,6 +213,7 @@ const Json &RecordJson::decode(std::int64_t index, std::string_view bytes)
         const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
         setText(*texts_[0], common::textAt(record, fields.from));
         setText(*texts_[1], common::textAt(record, fields.stamp));
+        *iso_ = stampIsoJson(common::textAt(record, fields.stamp), years_);
         numbers_[0]->get_ref<Json::number_integer_t &>() = common::int16At(record, fields.number);
         for (std::size_t k = 0; k < fields.lines.count; ++k)
             setText(*texts_[2 + k], common::textAt(record, fields.lines.at(k)));

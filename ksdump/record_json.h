@@ -8,6 +8,7 @@
 
 #include "ksdump/file_kind.h"
 #include "ksdump/problems.h"
+#include "platform/year_window.h"
 
 namespace ksdump {
 
@@ -17,8 +18,9 @@ namespace ksdump {
 // one record, and little time beyond the bytes.
 class RecordJson {
 public:
-    // For main.dat, main2.dat, user.dat and the message bases.
-    RecordJson(Kind kind, Layout layout);
+    // For main.dat, main2.dat, user.dat and the message bases; each door
+    // date gets its ISO form beside it, its year read in `years`.
+    RecordJson(Kind kind, Layout layout, const platform::YearWindow &years = {});
 
     std::size_t recordSize() const { return size_; }
     // "areas", "dates", "users" or "messages": the list the records form.
@@ -31,6 +33,7 @@ public:
 private:
     Kind kind_;
     Layout layout_;
+    platform::YearWindow years_;
     std::size_t size_;
     Json document_;
     // The members filled per record.
@@ -40,7 +43,13 @@ private:
     Json *record_ = nullptr;
     Json *area_ = nullptr;
     Json *sentinel_ = nullptr;
+    Json *iso_ = nullptr;
 };
+
+// The ISO form of a door's MMDDYY, and of a stamp's MM/DD/YY, read in
+// `years`; null where it is no day of the calendar in them.
+Json isoDateJson(std::string_view compactDate, const platform::YearWindow &years);
+Json stampIsoJson(std::string_view stamp, const platform::YearWindow &years);
 
 // The "settings" of a maint.dat of `held` bytes (at most one record): only
 // what the file holds, since the programs read a short record's missing

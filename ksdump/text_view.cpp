@@ -164,7 +164,7 @@ void TextDump::record(const Json &record)
         out += ": " + placeholder->get<std::string>();
     out += '\n';
     for (const auto &[key, value] : record.items())
-        if (key != "record" && key != "area" && key != "placeholder")
+        if (key != "record" && key != "area" && key != "placeholder" && !key.ends_with("Iso"))
             appendField(out, "  ", key, value);
     out_.pass();
 }

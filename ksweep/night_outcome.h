@@ -8,6 +8,7 @@
 #include "common/directory_changes.h"
 #include "ksweep/area_report.h"
 #include "ksweep/removal_recovery.h"
+#include "platform/year_window.h"
 
 namespace ksweep {
 
@@ -28,6 +29,8 @@ struct NightOutcome {
     // What the night changed, or would change; of a night that failed,
     // what it had written to by then.
     common::DirectoryChanges files;
+    // How the night read the door's two-digit years.
+    platform::YearWindow years;
 };
 
 // How the run ended, as its standard error tells it, and when it ran by

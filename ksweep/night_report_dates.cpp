@@ -3,14 +3,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/dates.h"
+
 namespace ksweep {
 
 namespace {
-
-int twoDigitsAt(std::string_view text, std::size_t at)
-{
-    return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
 
 std::string fourDigitDate(int year, unsigned month, unsigned day)
 {
@@ -21,21 +18,9 @@ std::string fourDigitDate(int year, unsigned month, unsigned day)
 
 } // namespace
 
-std::optional<std::string> isoDate(std::string_view compactDate)
+std::optional<std::string> isoDate(std::string_view compactDate, const platform::YearWindow &window)
 {
-    if (compactDate.size() != 6)
-        return std::nullopt;
-    for (const char c : compactDate)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    const int yy = twoDigitsAt(compactDate, 4);
-    const std::chrono::year_month_day date{std::chrono::year(yy >= 69 ? 1900 + yy : 2000 + yy),
-                                           std::chrono::month(static_cast<unsigned>(twoDigitsAt(compactDate, 0))),
-                                           std::chrono::day(static_cast<unsigned>(twoDigitsAt(compactDate, 2)))};
-    if (!date.ok())
-        return std::nullopt;
-    return fourDigitDate(static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                         static_cast<unsigned>(date.day()));
+    return window.isOpened() ? common::isoDate(compactDate, window) : common::posixIsoDate(compactDate);
 }
 
 std::string isoUtcTime(std::int64_t seconds)

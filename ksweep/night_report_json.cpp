@@ -106,9 +106,9 @@ Json doorText(std::string_view cp437)
     return utf8;
 }
 
-Json isoDateOf(std::string_view compactDate)
+Json isoDateOf(std::string_view compactDate, const platform::YearWindow &years)
 {
-    if (const auto iso = isoDate(compactDate))
+    if (const auto iso = isoDate(compactDate, years))
         return *iso;
     return nullptr;
 }
@@ -124,14 +124,14 @@ Json letterOf(int area)
 }
 
 // "days" is null for a count that gives no number of days.
-void putDayCount(Json &object, const DayCount &count)
+void putDayCount(Json &object, const DayCount &count, const platform::YearWindow &years)
 {
     object["date"] = doorText(count.date);
-    object["dateIso"] = isoDateOf(count.date);
+    object["dateIso"] = isoDateOf(count.date, years);
     object["days"] = count.days < 0 ? Json(nullptr) : Json(count.days);
 }
 
-Json areaOf(int number, const AreaReport &report)
+Json areaOf(int number, const AreaReport &report, const platform::YearWindow &years)
 {
     Json area = Json::object();
     area["area"] = letterOf(number);
@@ -140,19 +140,19 @@ Json areaOf(int number, const AreaReport &report)
     area["examined"] = report.examination == Examination::examined;
     area["notExamined"] = orNull(examinationName(report.examination));
     area["created"] = doorText(report.created);
-    area["createdIso"] = isoDateOf(report.created);
+    area["createdIso"] = isoDateOf(report.created, years);
     area["lastMessage"] = nullptr;
     area["lastCall"] = nullptr;
     if (report.inactivity) {
         Json &message = area["lastMessage"] = Json::object();
-        putDayCount(message, report.inactivity->activity);
+        putDayCount(message, report.inactivity->activity, years);
         message["source"] = sourceName(report.inactivity->source);
 
         const OwnerFindings &owner = report.inactivity->owner;
         Json &call = area["lastCall"] = Json::object();
         call["check"] = checkName(owner.check);
         if (owner.lastCall) {
-            putDayCount(call, *owner.lastCall);
+            putDayCount(call, *owner.lastCall, years);
         } else {
             call["date"] = nullptr;
             call["dateIso"] = nullptr;
@@ -161,7 +161,7 @@ Json areaOf(int number, const AreaReport &report)
     }
     area["creation"] = nullptr;
     if (report.age)
-        putDayCount(area["creation"] = Json::object(), report.age->age);
+        putDayCount(area["creation"] = Json::object(), report.age->age, years);
     area["verdict"] = verdictName(report);
     return area;
 }
@@ -206,14 +206,15 @@ Json documentOf(const NightOutcome &night, const RunEnd &end, std::string_view v
     document["endedAt"] = isoUtcTime(end.endedAt);
     document["directory"] = night.location;
     document["date"] = night.reported ? Json(night.today) : Json(nullptr);
-    document["dateIso"] = night.reported ? isoDateOf(night.today) : Json(nullptr);
+    document["dateIso"] = night.reported ? isoDateOf(night.today, night.years) : Json(nullptr);
+    document["years"] = night.years.text();
     document["recovery"] = night.reported ? recoveryOf(night.recovery) : Json(nullptr);
     document["areas"] = nullptr;
     document["totals"] = nullptr;
     if (night.reported && night.areas) {
         Json &areas = document["areas"] = Json::array();
         for (std::size_t index = 0; index < night.areas->size(); ++index)
-            areas.push_back(areaOf(static_cast<int>(index) + 1, (*night.areas)[index]));
+            areas.push_back(areaOf(static_cast<int>(index) + 1, (*night.areas)[index], night.years));
         document["totals"] = totalsOf(ksweep::totalsOf(*night.areas));
     }
     Json &files = document["files"] = Json::object();
