@@ -8,13 +8,23 @@
 namespace {
 
 // The longest walk there is: six years of days that never meet the end,
-// 2,190 steps.
+// 2,190 steps, which the count no longer takes one by one.
 void worstCaseCount(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(ksweep::countDays("010194", "999999"));
 }
 BENCHMARK(worstCaseCount);
+
+// The longest count of the opened window, 36,499 days, from a start the
+// walk first steps into a written day (day 00).
+void longestOpenedCount(benchmark::State &state)
+{
+    const platform::YearWindow opened{1994, platform::openedWindowLast};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ksweep::countDays("010094", "123193", opened));
+}
+BENCHMARK(longestOpenedCount);
 
 // A night counts up to three dates per area: sixteen areas, a year back.
 void nightOfCounts(benchmark::State &state)
