@@ -12,12 +12,15 @@
 namespace {
 
 constexpr const char *usage = "usage: make_door sample|previous DIRECTORY\n"
+                              "       make_door sample --night YYYY-MM-DD DIRECTORY\n"
                               "       make_door generate [--layout 2.0|previous] --users N --messages M\n"
                               "                          [--inactive a,b] [--aged c] [--handles] DIRECTORY\n"
                               "       make_door --help\n"
                               "  sample writes a small door in the 2.0 layout, previous one in the\n"
                               "  previous version's (for KSLIFT20), into an existing DIRECTORY; both\n"
-                              "  are dated for the night of 5 March 1996.\n"
+                              "  are dated for the night of 5 March 1996. --night dates the sample for\n"
+                              "  that night (1994 to 2093) instead, every interval kept as the door\n"
+                              "  counts it; its years past 1999 count with KESTLE_YEARS=1994-2093.\n"
                               "  generate writes N users (up to 32767) and message bases of M messages\n"
                               "  (up to 32767), 16 areas (8 in the previous layout), dated so that a\n"
                               "  night of 5 March 1996 frees the --inactive areas by inactivity and the\n"
@@ -58,6 +61,18 @@ int main(int argc, char **argv)
     try {
         if (kind == "generate")
             return generate(std::vector<std::string>(argv + 2, argv + argc));
+        if (kind == "sample" && argc == 5 && std::string_view(argv[2]) == "--night") {
+            int year = 0, month = 0, day = 0;
+            char end = 0;
+            if (std::sscanf(argv[3], "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3) {
+                std::fprintf(stderr, "make_door: --night %s is no YYYY-MM-DD\n%s", argv[3], usage);
+                return 2;
+            }
+            const int days = door_layout::daysFromSampleNight(year, month, day);
+            door_layout::writeSampleDoor(argv[4]);
+            door_layout::moveDoorDates(argv[4], days);
+            return 0;
+        }
         if (argc != 3) {
             std::fputs(usage, stderr);
             return 2;

@@ -37,10 +37,11 @@ for name in ASAN_OPTIONS UBSAN_OPTIONS; do
     [ -z "${!name:-}" ] || passed+=("$name=${!name}")
 done
 
-# A sample door of the board's, without the files a night creates.
+# A sample door of the board's, dated for tonight on the shifted clock,
+# without the files a night creates.
 new_door() {
     mkdir "$1"
-    "$make_door" sample "$1" >/dev/null
+    "$make_door" sample --night "$(env -i date -d '-28 years' +%F)" "$1" >/dev/null
     rm -f "$1/main2.dat" "$1/maint.dat" "$1/log.txt"
     chown -R "$board:$board" "$1"
 }

@@ -94,11 +94,12 @@ if [ -n "${ASAN_OPTIONS:-}${UBSAN_OPTIONS:-}" ]; then
 fi
 inside systemctl daemon-reload
 
-# A door of the board's account, without the files a night creates.
+# A door of the board's account, dated for tonight on the shifted clock,
+# without the files a night creates.
 board=65534
 door=$work/srv/bbs/kestle
 mkdir -p "$door"
-"$make_door" sample "$door" >/dev/null
+"$make_door" sample --night "$(env -i date -d '-28 years' +%F)" "$door" >/dev/null
 rm -f "$door/main2.dat" "$door/maint.dat" "$door/log.txt"
 chown -R "$board:$board" "$work/srv/bbs"
 

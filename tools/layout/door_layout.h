@@ -11,6 +11,15 @@ namespace door_layout {
 // `directory`, which must exist.
 void writeSampleDoor(const std::string &directory);
 
+// The days from the sample door's night, 5 March 1996, to the night of
+// `year`-`month`-`day` (1994 to 2093), counted as the door counts them.
+int daysFromSampleNight(int year, int month, int day);
+// Moves every date of the door in `directory` (main2.dat, user.dat, the
+// message bases) by `days` of the door's calendar, so that a sample door
+// dated for one night is dated for another, with the same verdicts when
+// the years are read as 1994 to 2093 (KESTLE_YEARS=1994-2093).
+void moveDoorDates(const std::string &directory, int days);
+
 // A door directory of the previous version, for the upgrade.
 void writePreviousDoor(const std::string &directory);
 
