@@ -35,7 +35,8 @@ template <typename YearOf> std::optional<std::string> isoDateBy(std::string_view
                                            std::chrono::day(static_cast<unsigned>(pair(2)))};
     if (!date.ok())
         return std::nullopt;
-    char text[16];
+    // Room for any int, though the year has four digits.
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", *year, pair(0), pair(2));
     return text;
 }

@@ -137,6 +137,7 @@ TerminalProgram startOnTerminal(const std::string &directory, const std::string 
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
         setenv("TZ", "UTC", 1);
         unsetenv("KESTLE_CLOCK");
+        unsetenv("KESTLE_YEARS");
         clearFaketimeLeftoversOfThisProcess();
         ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
         _exit(127);
@@ -191,8 +192,10 @@ RunResult runIn(const std::string &directory, const std::string &program, const 
             setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
         }
         setenv("TZ", "UTC", 1);
-        // A board clock of the shell that runs the tests would shift theirs.
+        // A board clock of the shell that runs the tests would shift theirs,
+        // its years would open theirs.
         unsetenv("KESTLE_CLOCK");
+        unsetenv("KESTLE_YEARS");
         for (const auto &[key, value] : options.environment)
             setenv(key.c_str(), value.c_str(), 1);
         clearFaketimeLeftoversOfThisProcess();
