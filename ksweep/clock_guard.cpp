@@ -70,10 +70,14 @@ std::optional<std::string> lastMessageDate(platform::Directory &files, int area,
 // 10233 as "10,233".
 std::string grouped(std::int32_t number)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0)
+            text += ',';
+        text += digits[k];
+    }
+    return text;
 }
 
 std::string slashed(const std::string &compact)

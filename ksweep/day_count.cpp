@@ -171,9 +171,12 @@ std::string uncountableText(std::string_view start, std::string_view end, const 
     bool digits = start.size() == 6;
     for (const char c : start)
         digits = digits && c >= '0' && c <= '9';
-    const std::string shown = digits ? std::string(start.substr(0, 2)) + "/" + std::string(start.substr(2, 2)) + "/" +
-                                           std::string(start.substr(4, 2))
-                                     : "\"" + platform::cp437ToUtf8(start) + "\"";
+    std::string shown;
+    if (digits) {
+        shown.append(start.substr(0, 2)).append("/").append(start.substr(2, 2)).append("/").append(start.substr(4, 2));
+    } else {
+        shown.append("\"").append(platform::cp437ToUtf8(start)).append("\"");
+    }
     switch (whyNotCountable(start, end, window).value_or(Uncountable::noDate)) {
     case Uncountable::todayOutsideWindow:
         return "today lies outside " + window.text();
