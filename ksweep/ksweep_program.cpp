@@ -109,7 +109,7 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
     platform::Host nightHost{screen, host.keyboard, host.clock, files, host.signals, host.lock};
-    NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}};
+    NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}, {}};
     outcome.years = host.clock.yearWindow();
     if (json)
         messages.atEnd = [&](const common::ProgramEnding &end) {
