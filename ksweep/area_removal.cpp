@@ -98,7 +98,7 @@ std::string dropUnwrittenJournal(platform::Directory &files, const platform::Fil
     if (read != static_cast<std::int64_t>(bytes.size()) || held.compare(0, bytes.size(), bytes) != 0)
         return {};
     if (!files.remove(journalName) && !files.sync())
-        return "nothing was written";
+        return {};
     return "nothing was written, but " + std::string(journalName) +
            " is left; the next night finds nothing to undo and removes it";
 }
