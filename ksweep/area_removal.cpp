@@ -100,7 +100,7 @@ std::string dropUnwrittenJournal(platform::Directory &files, const platform::Fil
     if (!files.remove(journalName) && !files.sync())
         return {};
     return "nothing was written, but " + std::string(journalName) +
-           " is left; the next night finds nothing to undo and removes it";
+           " is left; the next night finds nothing of it written and removes it";
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST(RemovalBoardWrites, AJournalWhoseCreateFailedAfterItsLinkIsRemoved)
         std::string line = "KSWEEP20: cannot create ksweep.jnl: No space left on device";
         if (removalFails) {
             expected["ksweep.jnl"] = *t.files.get("ksweep.jnl");
-            line += "; nothing was written, but ksweep.jnl is left; the next night finds nothing to undo and "
+            line += "; nothing was written, but ksweep.jnl is left; the next night finds nothing of it written and "
                     "removes it";
         }
         EXPECT_EQ(t.files.contents(), expected) << removalFails;
