@@ -26,7 +26,7 @@ using Creation = platform::Directory::Creation;
 constexpr const char *mainName = "main.dat";
 
 // Takes back what a removal given up before step 5 was whole wrote, through
-// its journal alone (invariants 3 and 4), then removes the journal
+// its journal alone (invariants 3, 4 and 6), then removes the journal
 // (invariant 5). Gives what it could not take back; the journal then stays.
 std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &journal, Begun begun)
 {
@@ -56,7 +56,7 @@ std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &jo
 }
 
 // The board wrote to `file` of the area since the plan: the area is in use
-// after all. What the removal wrote is taken back, and the area is left for
+// after all (invariant 7). What the removal wrote is taken back, and the area is left for
 // the next night, with a warning.
 void leaveInUse(platform::Host &host, const RemovalJournal &journal, Begun begun, std::string_view file,
                 common::ProgramMessages &messages)

@@ -248,7 +248,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
 namespace {
 
 // Takes back what the removal wrote of `range`, judged `written`, proving
-// the bytes again with the descriptor that cuts them (invariant 3): a
+// the bytes again with the descriptor that cuts them (invariants 3 and 8): a
 // write of another that landed since the judgement is never taken with
 // them. What is left between the proof and the cut is the one call.
 std::optional<NotUndone> undoRange(platform::Directory &files, WrittenRange range, bool inPlace)

@@ -76,8 +76,8 @@ std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &jour
 // Ends the run with status 1 for `notUndone`; the journal stays.
 [[noreturn]] void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal);
 
-// Deletes the area's private file (step 6). Gives why not, except when it
-// is not there.
+// Deletes the area's private file (step 6, invariant 9). Gives why not,
+// except when it is not there.
 std::optional<platform::FileFailure> removePrivateFile(platform::Directory &files, int area);
 // The area as the sysop knows it, in UTF-8: "Chat Corner (area a)".
 std::string areaAndLetter(const RemovalJournal &journal);
