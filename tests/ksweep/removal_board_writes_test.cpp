@@ -300,3 +300,37 @@ TEST(RemovalBoardWrites, AJournalWhoseCreateFailedAfterItsLinkIsRemoved)
         EXPECT_TRUE(t.console.errors.empty()) << t.console.errors.front();
     }
 }
+
+// The notice landed after a message the board appended between the check
+// and the append; the journal is written anew with the notice where it
+// landed. Stopped before anything is taken back, the next night finds the
+// journal matching the door, takes the notice and the line back, and keeps
+// the board's message.
+TEST(RemovalBoardWrites, ANoticeThatLandedAfterTheBoardsMessageIsFoundThereByTheNextNight)
+{
+    TestHost t;
+    putChatCornerDoor(t.files);
+    const std::string base = *t.files.get("msga.dat");
+    bool boardWrote = false;
+    MemoryDirectory &files = t.files;
+    t.files.beforeOperation = [&](Op op, const std::string &name) {
+        if (op == Op::write && name == "msga.dat" && !boardWrote) {
+            boardWrote = true;
+            appendTo("msga.dat", boardMessage)(files);
+        }
+        if (op == Op::truncate && name == "log.txt")
+            throw testing_doubles::Stopped{};
+    };
+    EXPECT_THROW(runKsweep(t), testing_doubles::Stopped);
+    // Killed there: what the kernel holds stays.
+    ASSERT_EQ(t.files.get("msga.dat")->size(), base.size() + 2 * boardMessage.size());
+
+    t.files.beforeOperation = nullptr;
+    EXPECT_EQ(runKsweep(t), 0);
+    EXPECT_EQ(t.files.get("msga.dat"), base + boardMessage);
+    EXPECT_EQ(t.files.get("log.txt"), earlierLog);
+    EXPECT_FALSE(t.files.has("ksweep.jnl"));
+    EXPECT_EQ(t.console.errors,
+              std::vector<std::string>{"KSWEEP20: undid the removal of Chat Corner (area a) that a stopped run left "
+                                       "unfinished; the area is freed anew if it is still due"});
+}
