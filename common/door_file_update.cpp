@@ -10,8 +10,8 @@ namespace common {
 
 using Creation = platform::Directory::Creation;
 
-DoorFileUpdate::DoorFileUpdate(platform::Directory &files, std::string name, Writes writes)
-    : files_(files), name_(std::move(name)), writes_(writes)
+DoorFileUpdate::DoorFileUpdate(platform::Directory &files, std::string name, Writes writes, Undo undo)
+    : files_(files), name_(std::move(name)), writes_(writes), undo_(undo)
 {
 }
 
@@ -140,6 +140,10 @@ void DoorFileUpdate::rollBack()
     if (rolledBack_)
         return;
     rolledBack_ = true;
+    if (undo_ == Undo::byJournal) {
+        closeAndRelease(file_);
+        return;
+    }
     if (created_) {
         // Gone from the disk too, so that no power loss brings back a file
         // that was never finished.

@@ -37,15 +37,22 @@ namespace common {
 // the destructor: a run stopped half-way leaves the directory as it stood
 // at that moment.
 //
+// A caller that keeps a journal of its writes (the removal) takes bytes
+// back through that journal alone, which proves each byte its own first:
+// with Undo::byJournal a failure only closes the file, and nothing is cut,
+// written back or removed here, where another writer's bytes could go too.
+//
 // How the file is opened, what a failed write leaves in an existing file
 // and what a lost race for a create means are decided here alone.
 class DoorFileUpdate {
 public:
     using Writes = platform::Directory::Writes;
+    enum class Undo { byUpdate, byJournal };
 
     // `writes`: atAnyPlace for writeRecord() only; atEnd for append() only,
     // in append mode, so that another writer's lines are never overwritten.
-    DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atAnyPlace);
+    DoorFileUpdate(platform::Directory &files, std::string name, Writes writes = Writes::atAnyPlace,
+                   Undo undo = Undo::byUpdate);
 
     // Opens the existing file, or creates it when there is none. A create
     // that finds the file another run made since the open takes that file.
@@ -90,6 +97,7 @@ private:
     platform::Directory &files_;
     std::string name_;
     Writes writes_;
+    Undo undo_;
     std::unique_ptr<platform::File> file_;
     bool created_ = false;
     bool failed_ = false;

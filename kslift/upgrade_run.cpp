@@ -28,7 +28,7 @@ void UpgradeRun::run(common::ProgramMessages &messages)
     const common::DirectoryHold hold(host_, messages);
     screen_.showTitle();
     platform::wait(host_, 2000); // fixed by the door: the title stays 2 s
-    runUpgrade();
+    runUpgrade(messages);
 }
 
 namespace {
@@ -42,14 +42,29 @@ std::string notFoundAdvice(const platform::FileFailure &failure)
                                    : "nothing was converted";
 }
 
-// "msgb.dat, msgc.dat and main.dat"
-std::string namesAndMainDat(const std::vector<UpgradeRun::Unconverted> &bases)
+// "msgb.dat, msgc.dat and main.dat are not converted", naming only the
+// bases still in the previous layout.
+std::string notConverted(const std::vector<UpgradeRun::Unconverted> &bases)
 {
     std::string names;
-    for (std::size_t i = 0; i < bases.size(); ++i)
-        names += (i == 0 ? "" : ", ") + bases[i].name;
-    return names + " and main.dat";
+    for (const UpgradeRun::Unconverted &base : bases)
+        if (!base.replaced)
+            names += (names.empty() ? "" : ", ") + base.name;
+    return names.empty() ? "main.dat is not converted" : names + " and main.dat are not converted";
 }
+
+// The settings files as the previous version left them, eight areas' worth
+// each. The maintenance utility would read either as a short 2.0 file.
+struct PreviousSettingsFile {
+    const char *name;
+    std::int64_t size;
+};
+constexpr PreviousSettingsFile previousSettingsFiles[] = {
+    // One exempt flag per area.
+    {"maint.dat",
+     static_cast<std::int64_t>(common::settingsLayout.size) - (common::areaCount - common::previousAreaCount)},
+    {"main2.dat", static_cast<std::int64_t>(common::previousAreaCount) * common::areaDateLayout.size},
+};
 
 // "KSLIFT20: main.dat holds 630 bytes, neither ..."
 std::string neitherLayout(std::int64_t bytes)
@@ -63,7 +78,7 @@ std::string neitherLayout(std::int64_t bytes)
 
 } // namespace
 
-void UpgradeRun::runUpgrade()
+void UpgradeRun::runUpgrade(common::ProgramMessages &messages)
 {
     platform::Directory &files = host_.files;
     platform::Opened userFile = files.open("user.dat", Creation::none);
@@ -95,8 +110,10 @@ void UpgradeRun::runUpgrade()
         screen_.refuseSecondRun();
         // Sixteen 2.0 areas: nothing is left to do, this end did its job.
         // Any other size is neither layout, and nothing converted it.
-        if (areaBytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount)
+        if (areaBytes / static_cast<std::int64_t>(common::AreaRecord::size) == common::areaCount) {
+            finishSettingsDeletion(messages);
             common::endProgram(0);
+        }
         common::endProgram(1, neitherLayout(areaBytes));
     }
 
@@ -115,17 +132,53 @@ void UpgradeRun::runUpgrade()
     // utility as 2.0 records; main.dat then stays unconverted, so that the
     // maintenance utility keeps refusing and the next run finishes the job.
     const std::vector<Unconverted> bases = convertMessages();
+    // The settings files go before main.dat is replaced, and their names are
+    // off the disk first: a power loss must never leave one of them beside a
+    // converted main.dat, where no later run of this program looks.
     std::optional<platform::FileFailure> areasFailure;
-    if (bases.empty()) {
-        (void)files.remove("maint.dat");
-        (void)files.remove("main2.dat");
+    if (bases.empty())
+        areasFailure = deleteSettingsFiles();
+    if (bases.empty() && !areasFailure)
         areasFailure = convertAreas();
-    }
     screen_.writeOutcome(bases.empty() && !areasFailure);
     if (!bases.empty())
-        common::endProgram(bases.front().failure, namesAndMainDat(bases) + " are not converted" + mendAndRunAgain);
+        common::endProgram(bases.front().failure, notConverted(bases) + mendAndRunAgain);
     if (areasFailure)
         common::endProgram(*areasFailure, std::string("main.dat is not converted") + mendAndRunAgain);
+}
+
+std::optional<platform::FileFailure> UpgradeRun::deleteSettingsFiles()
+{
+    for (const PreviousSettingsFile &file : previousSettingsFiles)
+        if (auto failure = host_.files.remove(file.name); failure && failure->error != ENOENT)
+            return failure;
+    return host_.files.sync();
+}
+
+void UpgradeRun::finishSettingsDeletion(common::ProgramMessages &messages)
+{
+    bool deleted = false;
+    for (const PreviousSettingsFile &file : previousSettingsFiles) {
+        platform::Opened opened = host_.files.open(file.name, Creation::none);
+        if (!opened)
+            continue;
+        const std::int64_t size = opened->size();
+        opened->close();
+        if (size != file.size)
+            continue;
+        if (const auto failure = host_.files.remove(file.name))
+            common::endProgram(*failure, std::string(file.name) +
+                                             " is still in the previous layout beside the converted main.dat: "
+                                             "delete it before KSWEEP20 runs");
+        deleted = true;
+        messages.warn(std::string(programName) + ": deleted " + file.name + " (" + std::to_string(size) +
+                      " bytes, the previous layout), which a stopped upgrade had left beside the converted "
+                      "main.dat; KSWEEP20 makes it anew");
+    }
+    if (!deleted)
+        return;
+    if (const auto failure = host_.files.sync())
+        common::endProgram(*failure);
 }
 
 std::optional<platform::FileFailure> UpgradeRun::convertUsers(platform::File &userFile, std::int64_t userCount)
@@ -161,9 +214,20 @@ std::vector<UpgradeRun::Unconverted> UpgradeRun::convertMessages()
     std::vector<Unconverted> leftBehind;
     for (int area = 1; area <= common::previousAreaCount; ++area)
         if (auto failure = convertMessageBase(area))
-            leftBehind.push_back({common::messageBaseName(area), std::move(*failure)});
+            leftBehind.push_back({common::messageBaseName(area), std::move(*failure), isConverted(area)});
     screen_.endMessages();
     return leftBehind;
+}
+
+bool UpgradeRun::isConverted(int area)
+{
+    // A flush that failed after the rename leaves the base converted under
+    // its name, though maybe not yet on the disk.
+    platform::Opened base = host_.files.open(common::messageBaseName(area), Creation::none);
+    if (!base)
+        return false;
+    const auto layout = common::messageBaseLayout(*base);
+    return layout && *layout == common::Layout::current;
 }
 
 std::optional<platform::FileFailure> UpgradeRun::convertMessageBase(int area)

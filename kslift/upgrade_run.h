@@ -30,12 +30,15 @@ public:
 
     // Checks the directory, converts the files and writes the outcome on
     // row 8 of the progress screen. Ends the program for the refusals.
-    void runUpgrade();
+    void runUpgrade(common::ProgramMessages &messages);
 
-    // A file left in the previous layout, and why.
+    // A base whose conversion failed, and why; `replaced` when it was
+    // converted all the same, and only the directory's flush after its
+    // rename failed: then only main.dat is left.
     struct Unconverted {
         std::string name;
         platform::FileFailure failure;
+        bool replaced = false;
     };
 
 private:
@@ -46,6 +49,13 @@ private:
     // The bases left behind, in area order.
     std::vector<Unconverted> convertMessages();
     std::optional<platform::FileFailure> convertMessageBase(int area);
+    bool isConverted(int area);
+    // Deletes maint.dat and main2.dat and flushes the directory; gives why
+    // not (a file not there is deleted).
+    std::optional<platform::FileFailure> deleteSettingsFiles();
+    // For a door found converted: deletes a settings file of the previous
+    // layout's size that a stopped upgrade left, and says so.
+    void finishSettingsDeletion(common::ProgramMessages &messages);
     // Ends the program when main.dat cannot be opened again.
     std::optional<platform::FileFailure> convertAreas();
 

@@ -11,6 +11,7 @@
 #include "common/message_ends.h"
 #include "common/program_end.h"
 #include "ksweep/day_count.h"
+#include "ksweep/program_name.h"
 #include "ksweep/removal_journal.h"
 #include "ksweep/removal_recovery.h"
 
@@ -19,18 +20,51 @@ namespace ksweep {
 namespace {
 
 using Writes = common::DoorFileUpdate::Writes;
+using Undo = common::DoorFileUpdate::Undo;
+using Creation = platform::Directory::Creation;
 
-// Gives up a removal that failed before step 5 was whole: what it wrote is
-// taken back when the door still matches its journal, and the journal goes;
-// otherwise the journal stays for the next run (invariant 4).
-[[noreturn]] void abandonRemoval(platform::Host &host, const RemovalJournal &journal,
-                                 const platform::FileFailure &failure)
+constexpr const char *mainName = "main.dat";
+
+// Takes back what a removal given up before step 5 was whole wrote, through
+// its journal alone (invariants 3, 4 and 6), then removes the journal
+// (invariant 5). Gives what it could not take back; the journal then stays.
+std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &journal, Begun begun)
 {
-    const RemovalState state = removalState(host.files, journal);
-    if (!state.unreadable && state.verdict == RemovalState::Verdict::undo && !undoRemoval(host.files, journal, state) &&
-        !host.files.remove(journalName))
-        (void)host.files.sync();
+    const RemovalState state = removalState(host.files, journal, begun);
+    if (state.unreadable)
+        return NotUndone{state.unreadable, {}};
+    // A record wholly written whose flush failed is no commit: this run
+    // knows it failed, and takes it back by its proof as any other part.
+    if (state.verdict == RemovalState::Verdict::keep)
+        return NotUndone{std::nullopt, state.mismatch};
+    if (auto notUndone = undoRemoval(host.files, journal, state))
+        return notUndone;
+    if (auto failure = host.files.remove(journalName))
+        return NotUndone{failure, {}};
+    if (auto failure = host.files.sync())
+        return NotUndone{failure, {}};
+    return std::nullopt;
+}
+
+// Gives up a removal that failed before step 5 was whole, for `failure`.
+[[noreturn]] void abandonRemoval(platform::Host &host, const RemovalJournal &journal,
+                                 const platform::FileFailure &failure, Begun begun)
+{
+    if (const auto notUndone = takeBack(host, journal, begun))
+        common::endProgram(failure, notUndoneText(*notUndone, journal));
     common::endProgram(failure);
+}
+
+// The board wrote to `file` of the area since the plan: the area is in use
+// after all (invariant 7). What the removal wrote is taken back, and the area is left for
+// the next night, with a warning.
+void leaveInUse(platform::Host &host, const RemovalJournal &journal, Begun begun, std::string_view file,
+                common::ProgramMessages &messages)
+{
+    if (const auto notUndone = takeBack(host, journal, begun))
+        endNotUndone(*notUndone, journal);
+    messages.warn(std::string(programName) + ": " + areaAndLetter(journal) + " is not freed: the board wrote to " +
+                  std::string(file) + " while the night ran; the next night examines the area again");
 }
 
 // Opens `update`'s file when it is there; a file that is there and will not
@@ -42,6 +76,31 @@ bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, con
     if (update.failure().error != ENOENT && platform::exists(files, name))
         common::endProgram(update.failure());
     return false;
+}
+
+// A journal that was linked in before its create failed (at the
+// directory's flush, say) describes a removal that wrote nothing: it goes,
+// so that no later run undoes what never was. Only a file holding exactly
+// `bytes` is this run's; anything else under the name is left alone. Gives
+// what the sysop is told with the failure.
+std::string dropUnwrittenJournal(platform::Directory &files, const platform::FileFailure &failure,
+                                 const std::string &bytes)
+{
+    // Refused for a name taken: that file is not this run's.
+    if (failure.error == EEXIST)
+        return {};
+    platform::Opened file = files.open(journalName, Creation::none);
+    if (!file)
+        return {};
+    std::string held(bytes.size() + 1, '\0');
+    const std::int64_t read = file->readAt(0, held.data(), held.size());
+    file->close();
+    if (read != static_cast<std::int64_t>(bytes.size()) || held.compare(0, bytes.size(), bytes) != 0)
+        return {};
+    if (!files.remove(journalName) && !files.sync())
+        return {};
+    return "nothing was written, but " + std::string(journalName) +
+           " is left; the next night finds nothing of it written and removes it";
 }
 
 } // namespace
@@ -89,7 +148,7 @@ struct RemovalPlan {
 // that an undo puts back every byte of it.
 std::string areaRecordOnDisk(platform::Host &host, const AreaRow &row, int area)
 {
-    platform::Opened file = host.files.open("main.dat", platform::Directory::Creation::none);
+    platform::Opened file = host.files.open(mainName, Creation::none);
     if (!file)
         common::endProgram(file.failure);
     std::string record(common::AreaRecord::size, '\0');
@@ -114,7 +173,7 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     journal.logLine = logName(row.name.view()) + "  removed on " + todaySlashDate(host.clock) + " " +
                       (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.") + "\r\n";
 
-    plan.log.emplace(host.files, "log.txt", Writes::atEnd);
+    plan.log.emplace(host.files, "log.txt", Writes::atEnd, Undo::byJournal);
     journal.logSizeBefore = -1;
     if (openIfThere(host.files, *plan.log, "log.txt")) {
         journal.logSizeBefore = plan.log->file().size();
@@ -125,7 +184,7 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     // The notice's place follows from the base as it is now: in place of an
     // empty base's lone placeholder, else after the last record. An
     // existing base that cannot be opened is never created over.
-    plan.base.emplace(host.files, common::messageBaseName(area));
+    plan.base.emplace(host.files, common::messageBaseName(area), Writes::atAnyPlace, Undo::byJournal);
     plan.noticeIndex = 0;
     journal.baseSizeBefore = -1;
     if (openIfThere(host.files, *plan.base, common::messageBaseName(area))) {
@@ -161,22 +220,157 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
 }
 
 // Makes a file the plan found missing. False when another run made it
-// first: the plan no longer holds for that file.
+// first: the plan no longer holds for that file. `begun`: what the removal
+// has made so far, should the create fail.
 bool createPlanned(const RemovalPlan &plan, common::DoorFileUpdate &update, std::int64_t sizeBefore,
-                   platform::Host &host)
+                   platform::Host &host, Begun begun)
 {
     if (sizeBefore >= 0)
         return true;
     if (!update.openOrCreate())
-        abandonRemoval(host, plan.journal, update.failure());
+        abandonRemoval(host, plan.journal, update.failure(), begun);
     return update.created();
+}
+
+// How a write of the removal ended: done, given up because the board wrote
+// to the same file since the plan (`begun` when the removal's bytes reached
+// it all the same), or failed.
+struct StepEnd {
+    bool boardWrote = false;
+    bool begun = false;
+    std::optional<platform::FileFailure> failure;
+};
+
+// Whether `file` holds `bytes` at `at`; nothing when it cannot be read.
+std::optional<bool> holds(platform::File &file, std::int64_t at, std::string_view bytes)
+{
+    std::string held(bytes.size(), '\0');
+    const std::int64_t read = file.readAt(at, held.data(), held.size());
+    if (read < 0)
+        return std::nullopt;
+    return read == static_cast<std::int64_t>(held.size()) && held == bytes;
+}
+
+// Writes `journal` over ksweep.jnl, flushed, when the notice landed
+// elsewhere than planned, so that the byte proof and the next run find it
+// there. Only its place and the base's size before change, so the length
+// stays: a write torn by a power cut fails the checksum, and that journal
+// is kept, unbelieved, which loses no byte.
+void recordJournal(platform::Directory &files, const RemovalJournal &journal)
+{
+    common::DoorFileUpdate update(files, std::string(journalName), Writes::atAnyPlace, Undo::byJournal);
+    if (update.openExisting() && update.writeRecord(0, journal.encode()))
+        (void)update.commit();
+    // Not recorded, the old journal does not match the base: the next run
+    // keeps it and says so, and this run takes back by the journal here.
+    update.rollBack();
+}
+
+// Appends the notice through a descriptor of its own in append mode, so
+// that the kernel places it at the end whatever the board appended, and
+// tells whether it landed where the journal has it. When the board
+// appended in between, `journal` is moved to where it landed, and the
+// board's bytes before it count as the base's before.
+StepEnd appendNotice(platform::Host &host, std::optional<common::DoorFileUpdate> &base, const std::string &name,
+                     RemovalJournal &journal)
+{
+    const auto planned = base->file().identity();
+    const bool made = base->created();
+    base->rollBack();
+    base.emplace(host.files, name, Writes::atEnd, Undo::byJournal);
+    if (!base->openExisting())
+        return {false, false, base->failure()};
+    platform::File &file = base->file();
+    // Another file under the name since the plan is not the one planned. (A
+    // preview's file changed in memory tells no identity.)
+    const auto opened = file.identity();
+    if (planned && opened && (planned->device != opened->device || planned->inode != opened->inode))
+        return {true, false, std::nullopt};
+    const std::int64_t size = file.size();
+    if (size < 0)
+        return {false, false, file.failure()};
+    if (size != journal.noticeAt)
+        return {true, false, std::nullopt};
+    if (!base->append(journal.notice))
+        return {false, true, base->failure()};
+    const auto inPlace = holds(file, journal.noticeAt, journal.notice);
+    if (!inPlace)
+        return {false, true, file.failure()};
+    if (!*inPlace) {
+        const std::int64_t end = file.size();
+        const std::int64_t landed = end - static_cast<std::int64_t>(journal.notice.size());
+        if (end >= 0 && landed > journal.noticeAt && holds(file, landed, journal.notice).value_or(false)) {
+            journal.baseSizeBefore = landed;
+            journal.noticeAt = landed;
+            recordJournal(host.files, journal);
+        }
+        return {true, true, std::nullopt};
+    }
+    if (!base->commit())
+        return {false, true, base->failure()};
+    // A new base's name is on the disk before main.dat counts on it.
+    if (made)
+        if (const auto failure = host.files.sync())
+            return {false, true, failure};
+    return {};
+}
+
+// Step 4: the notice, never over a byte the night did not write. After the
+// last record it is appended (appendNotice); over an empty base's
+// placeholder or a stray tail, which the journal keeps, the base is checked
+// right before the write to hold what the plan found there.
+StepEnd postNotice(platform::Host &host, RemovalPlan &plan, const std::string &name)
+{
+    RemovalJournal &journal = plan.journal;
+    if (journal.covered.empty())
+        return appendNotice(host, plan.base, name, journal);
+    common::DoorFileUpdate &base = *plan.base;
+    platform::File &file = base.file();
+    const std::int64_t size = file.size();
+    const auto asPlanned = holds(file, journal.noticeAt, journal.covered);
+    if (size < 0 || !asPlanned)
+        return {false, false, file.failure()};
+    if (size != journal.baseSizeBefore || !*asPlanned)
+        return {true, false, std::nullopt};
+    if (!base.writeRecord(plan.noticeIndex, journal.notice))
+        return {false, true, base.failure()};
+    if (!base.commit())
+        return {false, true, base.failure()};
+    return {};
+}
+
+// Step 5, the commit: main.dat's record of the area, read again with the
+// descriptor that writes it, so that a record the board rewrote since the
+// plan is never written over.
+StepEnd commitAreaRecord(platform::Host &host, const RemovalJournal &journal)
+{
+    common::DoorFileUpdate areaFile(host.files, mainName, Writes::atAnyPlace, Undo::byJournal);
+    if (!areaFile.openExisting())
+        return {false, false, areaFile.failure()};
+    const std::int64_t at = static_cast<std::int64_t>(journal.area - 1) * common::AreaRecord::size;
+    std::string held(common::AreaRecord::size, '\0');
+    const std::int64_t read = areaFile.file().readAt(at, held.data(), held.size());
+    if (read < 0) {
+        const platform::FileFailure failure = areaFile.file().failure();
+        areaFile.rollBack();
+        return {false, false, failure};
+    }
+    if (read != static_cast<std::int64_t>(held.size()) || held != journal.areaBefore) {
+        areaFile.rollBack();
+        return {true, false, std::nullopt};
+    }
+    areaFile.writeRecord(journal.area - 1, journal.areaAfter);
+    if (!areaFile.commit())
+        return {false, true, areaFile.failure()};
+    return {};
 }
 
 } // namespace
 
 // The steps and invariants of a removal are those of HACKING.md, "The
 // removal"; the numbers below are theirs.
-void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason)
+bool removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason,
+                common::ProgramMessages &messages)
 {
     // Termination waits until the area is wholly freed or the run has ended.
     platform::CriticalSection critical(host.signals);
@@ -194,44 +388,62 @@ void removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     // Steps 1 and 2.
     for (int attempt = 1;; ++attempt) {
         planRemoval(host, row, area, reason, plan);
-        if (const auto failure = host.files.createWhole(journalName, plan.journal.encode()))
-            common::endProgram(*failure);
-        if (createPlanned(plan, *plan.log, plan.journal.logSizeBefore, host) &&
-            createPlanned(plan, *plan.base, plan.journal.baseSizeBefore, host))
+        const std::string bytes = plan.journal.encode();
+        if (const auto failure = host.files.createWhole(journalName, bytes)) {
+            const std::string left = dropUnwrittenJournal(host.files, *failure, bytes);
+            if (left.empty())
+                common::endProgram(*failure);
+            common::endProgram(*failure, left);
+        }
+        if (createPlanned(plan, *plan.log, plan.journal.logSizeBefore, host, {false, false, false}) &&
+            createPlanned(plan, *plan.base, plan.journal.baseSizeBefore, host, {plan.log->created(), false, false}))
             break;
         plan.log->rollBack();
         plan.base->rollBack();
-        if (attempt == 3 || host.files.remove(journalName))
-            abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN});
+        const Begun made{plan.log->created(), plan.base->created(), false};
+        if (attempt == 3)
+            abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN}, made);
+        if (const auto notUndone = takeBack(host, plan.journal, made))
+            endNotUndone(*notUndone, plan.journal);
     }
-    const RemovalJournal &journal = plan.journal;
+    RemovalJournal &journal = plan.journal;
 
     // Step 3.
     plan.log->append(journal.logLine);
     if (!plan.log->commit())
-        abandonRemoval(host, journal, plan.log->failure());
+        abandonRemoval(host, journal, plan.log->failure(), {true, plan.base->created(), false});
 
     // Step 4.
-    plan.base->writeRecord(plan.noticeIndex, journal.notice);
-    if (!plan.base->commit())
-        abandonRemoval(host, journal, plan.base->failure());
-
-    // Step 5, the commit.
-    const AreaRow before = row;
-    row = plan.freed;
-    if (const auto failure = writeAreaRecord(host, table, area)) {
-        row = before;
-        abandonRemoval(host, journal, *failure);
+    const bool baseMade = plan.base->created();
+    const StepEnd notice = postNotice(host, plan, common::messageBaseName(area));
+    plan.base->rollBack();
+    if (notice.failure)
+        abandonRemoval(host, journal, *notice.failure, {true, notice.begun || baseMade, false});
+    if (notice.boardWrote) {
+        leaveInUse(host, journal, {true, notice.begun || baseMade, false}, common::messageBaseName(area), messages);
+        return false;
     }
 
+    // Step 5, the commit.
+    const StepEnd commit = commitAreaRecord(host, journal);
+    if (commit.failure)
+        abandonRemoval(host, journal, *commit.failure, {true, true, commit.begun});
+    if (commit.boardWrote) {
+        leaveInUse(host, journal, {true, true, false}, mainName, messages);
+        return false;
+    }
+    row = plan.freed;
+
     // Steps 6 and 7: what is left the next run would finish.
-    (void)host.files.remove(common::privateFileName(area));
+    if (const auto failure = removePrivateFile(host.files, area))
+        common::endProgram(*failure, privateFileKept(journal));
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
     if (const auto failure = host.files.remove(journalName))
         common::endProgram(*failure);
     if (const auto failure = host.files.sync())
         common::endProgram(*failure);
+    return true;
 }
 
 } // namespace ksweep

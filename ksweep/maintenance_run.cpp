@@ -336,8 +336,8 @@ AreaReport MaintenanceRun::checkArea(int area, Examination examination, LoadedDo
 
     // The first rule that fires frees the area, and its check ends there.
     const auto freed = [&](RemovalReason reason, Verdict verdict) {
-        removeArea(host_, door.areas, area, reason);
-        report.verdict = verdict;
+        if (removeArea(host_, door.areas, area, reason, messages_))
+            report.verdict = verdict;
         return report;
     };
     if (settings.inactiveDays > 0) {

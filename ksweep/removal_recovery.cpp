@@ -29,6 +29,7 @@ struct WrittenRange {
 struct FileState {
     Written written = Written::changed;
     std::string mismatch;
+    std::int64_t size = -1; // the size it was judged at
 };
 
 std::string changedText(const std::string &name, const std::string &what)
@@ -36,34 +37,26 @@ std::string changedText(const std::string &name, const std::string &what)
     return name + " has changed since: " + what;
 }
 
-// Sorts the bytes of `range` by invariant 2, reading no more than the range.
-std::optional<platform::FileFailure> sortRange(platform::Directory &files, const WrittenRange &range, FileState &state)
+// Sorts the bytes of `range` in the open `file` by invariant 2, reading no
+// more than the range.
+std::optional<platform::FileFailure> sortOpen(platform::File &file, const WrittenRange &range, FileState &state)
 {
-    platform::Opened file = files.open(range.name, Creation::none);
-    if (!file) {
-        if (file.failure.error != ENOENT)
-            return file.failure;
-        // Missing: as it was only if it was missing.
-        state.written = range.sizeBefore < 0 ? Written::none : Written::changed;
-        if (range.sizeBefore >= 0)
-            state.mismatch = changedText(range.name, "it is missing");
-        return std::nullopt;
-    }
-    const std::int64_t size = file->size();
+    const std::int64_t size = file.size();
     if (size < 0)
-        return file->failure();
+        return file.failure();
     const std::int64_t oldSize = std::max<std::int64_t>(range.sizeBefore, 0);
     const std::int64_t end = range.at + static_cast<std::int64_t>(range.after.size());
     const std::int64_t newSize = std::max(oldSize, end);
+    state.size = size;
+    state.written = Written::changed;
     if (size < oldSize || size > newSize) {
         state.mismatch = changedText(range.name, "it is " + std::to_string(size) + " bytes long, not " +
                                                      std::to_string(oldSize) + " to " + std::to_string(newSize));
         return std::nullopt;
     }
     std::string held(static_cast<std::size_t>(std::clamp<std::int64_t>(size - range.at, 0, end - range.at)), '\0');
-    if (!held.empty() && file->readAt(range.at, held.data(), held.size()) != static_cast<std::int64_t>(held.size()))
-        return file->failure();
-    file->close();
+    if (!held.empty() && file.readAt(range.at, held.data(), held.size()) != static_cast<std::int64_t>(held.size()))
+        return file.failure();
 
     // A byte is the removal's own when it is the byte before or after at its
     // place, or a zero past the old end (a sector not yet written).
@@ -82,6 +75,24 @@ std::optional<platform::FileFailure> sortRange(platform::Directory &files, const
     }
     state.written = asAfter ? Written::wholly : asBefore ? Written::none : Written::partly;
     return std::nullopt;
+}
+
+// The same for the file of `range` by its name.
+std::optional<platform::FileFailure> sortRange(platform::Directory &files, const WrittenRange &range, FileState &state)
+{
+    platform::Opened file = files.open(range.name, Creation::none);
+    if (!file) {
+        if (file.failure.error != ENOENT)
+            return file.failure;
+        // Missing: as it was only if it was missing.
+        state.written = range.sizeBefore < 0 ? Written::none : Written::changed;
+        if (range.sizeBefore >= 0)
+            state.mismatch = changedText(range.name, "it is missing");
+        return std::nullopt;
+    }
+    const auto failure = sortOpen(*file, range, state);
+    file->close();
+    return failure;
 }
 
 // The three ranges of a removal, in the order it writes them.
@@ -131,6 +142,48 @@ std::string nameAndLetter(const Recovery &recovery)
 
 } // namespace
 
+std::optional<platform::FileFailure> removePrivateFile(platform::Directory &files, int area)
+{
+    // Only "not there" is done: a private file that stays would go to the
+    // area's next owner.
+    auto failure = files.remove(common::privateFileName(area));
+    if (failure && failure->error == ENOENT)
+        return std::nullopt;
+    return failure;
+}
+
+std::string areaAndLetter(const RemovalJournal &journal)
+{
+    return platform::cp437ToUtf8(nameAndLetter({Recovery::Kind::none, journal.area, journal.areaName}));
+}
+
+std::string privateFileKept(const RemovalJournal &journal)
+{
+    return areaAndLetter(journal) + " is freed, but its private file is still there; " + std::string(journalName) +
+           " is kept, and the next night deletes the file once this is mended";
+}
+
+std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &journal)
+{
+    const std::string left = "the removal of " + areaAndLetter(journal) + " is not wholly taken back, and " +
+                             std::string(journalName) + " is kept (see KSWEEP20(1), FILES)";
+    if (notUndone.failure) {
+        // "cannot truncate msga.dat: ..." without the program's name.
+        const std::string line = common::failureLine(programName, *notUndone.failure);
+        return "then " + line.substr(programName.size() + 2) + "; " + left;
+    }
+    return notUndone.changed + "; " + left;
+}
+
+void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal)
+{
+    if (notUndone.failure)
+        common::endProgram(*notUndone.failure, "the removal of " + areaAndLetter(journal) +
+                                                   " is not wholly taken back, and " + std::string(journalName) +
+                                                   " is kept (see KSWEEP20(1), FILES)");
+    common::endProgram(1, std::string(programName) + ": " + notUndoneText(notUndone, journal));
+}
+
 JournalReading readJournal(platform::Directory &files)
 {
     platform::Opened file = files.open(journalName, Creation::none);
@@ -151,21 +204,24 @@ JournalReading readJournal(platform::Directory &files)
     return reading;
 }
 
-RemovalState removalState(platform::Directory &files, const RemovalJournal &journal)
+RemovalState removalState(platform::Directory &files, const RemovalJournal &journal, Begun begun)
 {
     RemovalState state;
     const std::int64_t mainSize = mainSizeOf(files, state.unreadable);
     if (state.unreadable)
         return state;
     const Ranges ranges = rangesOf(journal, mainSize);
-    FileState log, notice, record;
-    if ((state.unreadable = sortRange(files, ranges.log, log)) ||
-        (state.unreadable = sortRange(files, ranges.notice, notice)))
+    // A file not begun is as it was, whatever another writer put there.
+    FileState log{Written::none, {}, -1}, notice{Written::none, {}, -1}, record{Written::none, {}, -1};
+    if ((begun.log && (state.unreadable = sortRange(files, ranges.log, log))) ||
+        (begun.notice && (state.unreadable = sortRange(files, ranges.notice, notice))))
         return state;
-    if (mainSize < 0)
-        record.mismatch = changedText("main.dat", "it is missing");
-    else if ((state.unreadable = sortRange(files, ranges.areaRecord, record)))
-        return state;
+    if (begun.areaRecord) {
+        if (mainSize < 0)
+            record = {Written::changed, changedText("main.dat", "it is missing"), -1};
+        else if ((state.unreadable = sortRange(files, ranges.areaRecord, record)))
+            return state;
+    }
     state.log = log.written;
     state.notice = notice.written;
     state.areaRecord = record.written;
@@ -189,8 +245,52 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
     return state;
 }
 
-std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
-                                                 const RemovalState &state)
+namespace {
+
+// Takes back what the removal wrote of `range`, judged `written`, proving
+// the bytes again with the descriptor that cuts them (invariants 3 and 8): a
+// write of another that landed since the judgement is never taken with
+// them. What is left between the proof and the cut is the one call.
+std::optional<NotUndone> undoRange(platform::Directory &files, WrittenRange range, bool inPlace)
+{
+    platform::Opened file = files.open(range.name, Creation::none);
+    if (!file) {
+        if (range.sizeBefore < 0 && file.failure.error == ENOENT)
+            return std::nullopt; // made by the removal, and gone already
+        return NotUndone{file.failure, {}};
+    }
+    if (inPlace) {
+        // Written in place: the file keeps the size it has.
+        const std::int64_t size = file->size();
+        if (size < 0)
+            return NotUndone{file->failure(), {}};
+        range.sizeBefore = std::max(size, range.at + static_cast<std::int64_t>(range.after.size()));
+    }
+    FileState now;
+    if (auto failure = sortOpen(*file, range, now))
+        return NotUndone{failure, {}};
+    if (now.written == Written::changed)
+        return NotUndone{std::nullopt, now.mismatch};
+    if (now.written == Written::none)
+        return std::nullopt;
+    if (range.sizeBefore < 0) {
+        // Made by the removal, and holding only its bytes: it goes, and so
+        // does its name.
+        file->close();
+        if (auto failure = files.remove(range.name); failure && failure->error != ENOENT)
+            return NotUndone{failure, {}};
+        return std::nullopt;
+    }
+    if ((!inPlace && now.size > range.sizeBefore && !file->truncate(range.sizeBefore)) ||
+        (!range.before.empty() && !file->writeAt(range.at, range.before)) || !common::finishWritten(*file))
+        return NotUndone{file->failure(), {}};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
+                                     const RemovalState &state)
 {
     const Ranges ranges = rangesOf(journal, 0);
     const std::pair<const WrittenRange *, Written> parts[] = {
@@ -198,22 +298,12 @@ std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, con
     for (const auto &[range, written] : parts) {
         if (written == Written::none)
             continue;
-        if (range->sizeBefore < 0) {
-            // Made by the removal: it goes, and so does its name.
-            if (auto failure = files.remove(range->name); failure && failure->error != ENOENT)
-                return failure;
-            continue;
-        }
-        platform::Opened file = files.open(range->name, Creation::none);
-        if (!file)
-            return file.failure;
-        const std::int64_t size = file->size();
-        if (size < 0 ||
-            (size > range->sizeBefore && range != &ranges.areaRecord && !file->truncate(range->sizeBefore)) ||
-            (!range->before.empty() && !file->writeAt(range->at, range->before)) || !common::finishWritten(*file))
-            return file->failure();
+        if (auto notUndone = undoRange(files, *range, range == &ranges.areaRecord))
+            return notUndone;
     }
-    return files.sync();
+    if (auto failure = files.sync())
+        return NotUndone{failure, {}};
+    return std::nullopt;
 }
 
 Recovery recoverRemoval(platform::Host &host)
@@ -240,12 +330,13 @@ Recovery recoverRemoval(platform::Host &host)
         endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
                           ", does not match the door (" + state.mismatch + ")");
     case RemovalState::Verdict::finish:
-        (void)files.remove(common::privateFileName(journal->area));
+        if (const auto failure = removePrivateFile(files, journal->area))
+            common::endProgram(*failure, privateFileKept(*journal));
         recovery.kind = Recovery::Kind::finished;
         break;
     case RemovalState::Verdict::undo:
-        if (const auto failure = undoRemoval(files, *journal, state))
-            common::endProgram(*failure);
+        if (const auto notUndone = undoRemoval(files, *journal, state))
+            endNotUndone(*notUndone, *journal);
         recovery.kind = Recovery::Kind::undone;
         break;
     }

@@ -43,14 +43,46 @@ struct JournalReading {
 };
 JournalReading readJournal(platform::Directory &files);
 
+// The files a removal had begun to write when it gave up. One not begun is
+// as it was, without being read: what another writer put there since the
+// plan is that writer's. The next run's recovery, knowing nothing of it,
+// judges all three.
+struct Begun {
+    bool log = true;
+    bool notice = true;
+    bool areaRecord = true;
+};
+
 // The one judge of whether `journal` matches the door, used by a failing
 // removal and by the next run alike.
-RemovalState removalState(platform::Directory &files, const RemovalJournal &journal);
+RemovalState removalState(platform::Directory &files, const RemovalJournal &journal, Begun begun = {});
 
-// Takes back what `state` found of the removal (invariant 3). Only for the
-// undo verdict. Gives why not, or nothing when done.
-std::optional<platform::FileFailure> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
-                                                 const RemovalState &state);
+// What an undo could not take back: an operation that failed, or a file
+// that another writer changed between the judgement and the cut (then what
+// differs).
+struct NotUndone {
+    std::optional<platform::FileFailure> failure;
+    std::string changed;
+};
+
+// Takes back what `state` found of the removal (invariant 3), proving each
+// file's bytes again right before it cuts, writes back or removes them.
+// Only for the undo verdict. Gives what it could not, or nothing when done.
+std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJournal &journal,
+                                     const RemovalState &state);
+
+// What `notUndone` leaves, for the reason line of the run's end.
+std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &journal);
+// Ends the run with status 1 for `notUndone`; the journal stays.
+[[noreturn]] void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal);
+
+// Deletes the area's private file (step 6, invariant 9). Gives why not,
+// except when it is not there.
+std::optional<platform::FileFailure> removePrivateFile(platform::Directory &files, int area);
+// The area as the sysop knows it, in UTF-8: "Chat Corner (area a)".
+std::string areaAndLetter(const RemovalJournal &journal);
+// What a failed deletion of it leaves, for the reason line.
+std::string privateFileKept(const RemovalJournal &journal);
 
 // What a run found of a removal an earlier run left unfinished.
 struct Recovery {

@@ -18,14 +18,15 @@ namespace {
 // Two 4-byte records written into "data.dat", the file either made by the
 // update or there before it with "old!" (which the first record covers and
 // the second grows past); `failing` fails once, if given.
-std::optional<std::string> afterUpdate(bool existed, std::optional<Op> failing, bool &committed)
+std::optional<std::string> afterUpdate(bool existed, std::optional<Op> failing, bool &committed,
+                                       DoorFileUpdate::Undo undo = DoorFileUpdate::Undo::byUpdate)
 {
     MemoryDirectory files;
     if (existed)
         files.put("data.dat", "old!");
     if (failing)
         files.failOn(*failing, "data.dat", 0, 1);
-    DoorFileUpdate update(files, "data.dat");
+    DoorFileUpdate update(files, "data.dat", DoorFileUpdate::Writes::atAnyPlace, undo);
     EXPECT_TRUE(update.openOrCreate());
     EXPECT_EQ(update.created(), !existed);
     update.writeRecord(0, "AAAA");
@@ -64,6 +65,27 @@ TEST(DoorFileUpdate, AFailureRemovesOnlyAFileTheUpdateCreated)
         bool committed = false;
         EXPECT_EQ(afterUpdate(c.existed, c.failing, committed), c.left);
         EXPECT_EQ(committed, c.committed);
+    }
+}
+
+// A caller with a journal of its own takes the bytes back itself: a failed
+// update only closes, leaving the file as its writes left it.
+TEST(DoorFileUpdate, UndoneByAJournalAFailedUpdateOnlyClosesTheFile)
+{
+    const struct {
+        bool existed;
+        Op failing;
+        std::optional<std::string> left;
+    } cases[] = {
+        {false, Op::write, ""},       {true, Op::write, "old!"},     {false, Op::sync, "AAAABBBB"},
+        {true, Op::sync, "AAAABBBB"}, {true, Op::close, "AAAABBBB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.existed ? "existing" : "created") + " file, failing op " +
+                     std::to_string(static_cast<int>(c.failing)));
+        bool committed = true;
+        EXPECT_EQ(afterUpdate(c.existed, c.failing, committed, DoorFileUpdate::Undo::byJournal), c.left);
+        EXPECT_FALSE(committed);
     }
 }
 

@@ -90,7 +90,6 @@ TEST(UpgradeInterruption, FailedAtAnyOperationTheNextRunCompletesTheUpgrade)
         SCOPED_TRACE("operation " + std::to_string(k) + " fails (on " + name + ")");
         TestHost t;
         putMixedDoor(t.files);
-        const auto before = t.files.contents();
         t.files.failOn(op, name, earlier[operations[k - 1]]++, 1);
         // A failure that left a file unconverted ends with status 1 and
         // says why; one the run could do without ends as a clean run.
@@ -101,11 +100,8 @@ TEST(UpgradeInterruption, FailedAtAnyOperationTheNextRunCompletesTheUpgrade)
         t.console.errors.clear();
         runAgain(t);
 
-        auto expected = clean;
-        // The settings files are deleted without a check, as a missing one
-        // is the usual case; one that could not be deleted stays.
-        if (op == Op::remove && (name == "maint.dat" || name == "main2.dat"))
-            expected[name] = before.at(name);
-        EXPECT_TRUE(sameFiles(t.files.contents(), expected));
+        // A settings file that could not be deleted leaves main.dat
+        // unconverted, and the next run deletes it.
+        EXPECT_TRUE(sameFiles(t.files.contents(), clean));
     }
 }

@@ -176,7 +176,10 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
          1,
          {neither(490)}},
         {"main.dat of 16 records and a part",
-         [](auto &f) { f.put("main.dat", convertedAreas(areas()) + "x"); },
+         [](auto &f) {
+             f.put("main.dat", convertedAreas(areas()) + "x");
+             f.put("main2.dat", std::string(112, '6')); // a 2.0 one stays
+         },
          {oneTime, "", ""},
          {},
          0,
@@ -189,7 +192,10 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
          {neither(1055)}},
         {"main.dat empty", [](auto &f) { f.put("main.dat", ""); }, {oneTime, "", ""}, {}, 1, {neither(0)}},
         {"main.dat already converted",
-         [](auto &f) { f.put("main.dat", convertedAreas(areas())); },
+         [](auto &f) {
+             f.put("main.dat", convertedAreas(areas()));
+             f.put("main2.dat", std::string(112, '6'));
+         },
          {oneTime, "", ""},
          {},
          0,

@@ -192,6 +192,23 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
         }
         return false;
     };
+    // A removal's plan opens the base after log.txt and before it makes
+    // its journal.
+    auto inRemovalPlan = [&] {
+        for (std::size_t i = k; i-- > 0;) {
+            if (operations[i].second == "ksweep.jnl")
+                return false;
+            if (operations[i].first == Op::open && operations[i].second == "log.txt")
+                return true;
+        }
+        return false;
+    };
+    auto madeBefore = [&] {
+        for (std::size_t i = 0; i < k; ++i)
+            if (operations[i].first == Op::create && operations[i].second == name)
+                return true;
+        return false;
+    };
     // Removals begin by opening log.txt; the loading never does.
     auto afterFirstRemovalBegan = [&] {
         for (std::size_t i = 0; i < k; ++i)
@@ -201,16 +218,20 @@ Outcome outcomeOfFailing(const std::vector<Operation> &operations, std::size_t k
     };
     switch (op) {
     case Op::remove:
-        // Deletions are never looked at, but for the journal's: one that
-        // stays would stand in the way of the next removal.
-        return name == "ksweep.jnl" ? Outcome{1, false} : Outcome{0, false};
+        // A busy flag's deletion is never looked at. A journal that stays
+        // would stand in the way of the next removal, and a private file
+        // would go to the area's next owner: the journal stays for the next
+        // night, which finishes the step.
+        return name == "ksweep.jnl" || name.starts_with("private") ? Outcome{1, false} : Outcome{0, false};
     case Op::close:
         // A file only read loses nothing when its close fails.
         return writtenAround() ? Outcome{1, false} : Outcome{0, true};
     case Op::open:
-        if (!before.count(name))
+        if (!before.count(name) && !madeBefore())
             return {0, true}; // missing anyway: the base is made as it would be
-        if (writtenAround())
+        if (!before.count(name))
+            return {1, false}; // the new base opened again for its notice
+        if (writtenAround() || (name.starts_with("msg") && inRemovalPlan()))
             return {1, false}; // log.txt, a base for its notice, main.dat for the area
         if (name == "main.dat" && afterFirstRemovalBegan())
             return {1, false}; // a removal reading its record as the disk holds it
@@ -265,7 +286,7 @@ TEST(NightFaultSweep, FailedAtAnyOperationEveryFileIsWholeAndTheStatusIsTheNight
             EXPECT_EQ(after, night.after);
         }
         // A journal left is acted on by the next run (the stops below).
-        if (op == Op::remove && name != "ksweep.jnl") {
+        if (op == Op::remove && name != "ksweep.jnl" && !name.starts_with("private")) {
             Files left = night.after;
             if (night.before.count(name))
                 left[name] = night.before.at(name);

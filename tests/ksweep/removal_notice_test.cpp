@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,7 +41,10 @@ const std::string chatCornerBase = message(40, "01/19/96  21:00") + message(41, 
 // Frees Chat Corner, area 3, as the inactivity rule does.
 int removeChatCorner(LoadedRun &loaded)
 {
-    return loaded.run([&] { ksweep::removeArea(loaded.t.host, loaded.areas, 3, RemovalReason::inactivity); });
+    return loaded.run([&] {
+        common::ProgramMessages messages;
+        ksweep::removeArea(loaded.t.host, loaded.areas, 3, RemovalReason::inactivity, messages);
+    });
 }
 
 // The removal's notice alone is its part of the base.
@@ -115,8 +119,9 @@ TEST(RemoveArea, StampAndLogDateComeFromTheClockAtTheRemoval)
 
 TEST(RemoveArea, TheAreaIsFreedInTheTableAndTheCounterRaised)
 {
-    LoadedRun loaded(chatCornerDoor());
-    loaded.areas.row(3).msgCounter = -1; // a notice numbered 0 is still an ordinary message
+    Door door = chatCornerDoor();
+    door.area(3, "Night Owl", "Chat Corner", -1, "010196"); // a notice numbered 0 is still an ordinary message
+    LoadedRun loaded(door);
     ASSERT_EQ(removeChatCorner(loaded), 0);
     EXPECT_EQ(loaded.areas.row(3).owner, "none");
     EXPECT_EQ(loaded.areas.row(3).name, "Abandoned!");
@@ -214,16 +219,41 @@ TEST(RemoveArea, IsOneCriticalSection)
     EXPECT_FALSE(loaded.t.files.has("privatec.dat"));
 }
 
-TEST(RemoveArea, AMissingOrStuckPrivateFileIsNoFailure)
+// A missing private file is no failure. One that will not go would reach
+// the area's next owner: the night ends with status 1 and its reason, the
+// area freed and the journal kept, and the next night deletes the file and
+// says so.
+TEST(RemoveArea, APrivateFileThatWillNotGoIsAFailedStepTheNextNightFinishes)
 {
-    for (bool stuck : {false, true}) {
-        LoadedRun loaded(chatCornerDoor());
-        if (stuck) {
-            loaded.t.files.put("privatec.dat", "kept");
-            loaded.t.files.failOn(Op::remove, "privatec.dat");
-        }
-        EXPECT_EQ(removeChatCorner(loaded), 0);
-        EXPECT_EQ(loaded.t.files.get("main.dat"), withRecord(chatCornerDoor().mainDat(), 2, abandonedRecord(42)));
+    LoadedRun missing(chatCornerDoor());
+    EXPECT_EQ(removeChatCorner(missing), 0);
+    EXPECT_FALSE(missing.t.files.has("ksweep.jnl"));
+
+    for (const int error : {EACCES, EPERM, EIO}) {
+        TestHost t;
+        chatCornerDoor().writeTo(t.files);
+        t.files.put("privatec.dat", "kept");
+        t.files.faultError = error;
+        t.files.failOn(Op::remove, "privatec.dat", 0, 1);
+        EXPECT_EQ(runKsweep(t), 1) << error;
+        EXPECT_EQ(t.files.get("main.dat"), withRecord(chatCornerDoor().mainDat(), 2, abandonedRecord(42))) << error;
+        EXPECT_TRUE(t.files.has("privatec.dat")) << error;
+        EXPECT_TRUE(t.files.has("ksweep.jnl")) << error;
+        ASSERT_EQ(t.console.errors.size(), 1u) << error;
+        EXPECT_EQ(t.console.errors[0], "KSWEEP20: cannot remove privatec.dat: " + std::string(std::strerror(error)) +
+                                           "; Chat Corner (area c) is freed, but its private file is still there; "
+                                           "ksweep.jnl is kept, and the next night deletes the file once this is "
+                                           "mended")
+            << error;
+
+        t.console.errors.clear();
+        EXPECT_EQ(runKsweep(t), 0) << error;
+        EXPECT_FALSE(t.files.has("privatec.dat")) << error;
+        EXPECT_FALSE(t.files.has("ksweep.jnl")) << error;
+        EXPECT_EQ(t.console.errors,
+                  std::vector<std::string>{"KSWEEP20: finished the removal of Chat Corner (area c) that a stopped run "
+                                           "left unfinished (its private file)"})
+            << error;
     }
 }
 
@@ -256,7 +286,7 @@ TEST(RemoveArea, FailuresEndTheNightAndTakeBackWhatTheRemovalWrote)
         // main.dat is opened by the guard, the load, then the removal.
         {"main.dat cannot be opened", true, false, [](auto &files) { files.failOn(Op::open, "main.dat", 2); }},
         {"main.dat not written", true, false, [](auto &files) { files.failOn(Op::write, "main.dat"); }},
-        {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat"); }},
+        {"main.dat not flushed", true, false, [](auto &files) { files.failOn(Op::sync, "main.dat", 0, 1); }},
     };
     for (const auto &c : cases) {
         Door door = chatCornerDoor();

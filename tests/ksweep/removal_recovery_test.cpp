@@ -87,6 +87,17 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
          "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
          "KSWEEP20(1), FILES)"},
+        // Only past a file's old end is a zero a sector not yet written;
+        // inside the record it is the board's.
+        {"a zero the board wrote inside the area's record",
+         [](MemoryDirectory &m) {
+             std::string main = *m.get("main.dat");
+             main[1] = '\0';
+             m.put("main.dat", main);
+         },
+         "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
+         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
+         "KSWEEP20(1), FILES)"},
         {"a message the board added after the notice",
          [](MemoryDirectory &m) { m.put("msga.dat", *m.get("msga.dat") + message(43, "03/05/96  15:00")); },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
