@@ -9,6 +9,25 @@
 
 #include <nlohmann/json.hpp>
 
+namespace {
+
+int tell(const nlohmann::json &document)
+{
+    if (document["ok"] == true) {
+        std::cout << "good night\n";
+        return 0;
+    }
+    std::cout << "failed (status " << document.value("status", -1) << ")";
+    if (document.contains("reason") && document["reason"].is_string())
+        std::cout << ": " << document["reason"].get<std::string>();
+    for (const auto &warning : document.value("warnings", nlohmann::json::array()))
+        std::cout << "; warned: " << warning.get<std::string>();
+    std::cout << "\n";
+    return 1;
+}
+
+} // namespace
+
 int main()
 {
     const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -17,15 +36,11 @@ int main()
         std::cout << "failed: no document\n";
         return 1;
     }
-    if (document["ok"] == true) {
-        std::cout << "good night\n";
-        return 0;
+    // A member of another type than the format's is no document either.
+    try {
+        return tell(document);
+    } catch (const nlohmann::json::exception &) {
+        std::cout << "failed: no document\n";
+        return 1;
     }
-    std::cout << "failed (status " << document.value("status", -1) << ")";
-    if (document["reason"].is_string())
-        std::cout << ": " << document["reason"].get<std::string>();
-    for (const auto &warning : document["warnings"])
-        std::cout << "; warned: " << warning.get<std::string>();
-    std::cout << "\n";
-    return 1;
 }
