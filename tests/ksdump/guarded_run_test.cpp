@@ -38,7 +38,8 @@ TEST(KsdumpGuardedRun, AnExceptionEndsWithStatusOneAndItsReason)
     const Case cases[] = {
         {"a status", [] { return 2; }, {2, ""}},
         {"memory", []() -> int { throw std::bad_alloc(); }, {1, "ksdump: out of memory\n"}},
-        {"a reason", []() -> int { throw std::runtime_error("msga.dat: \x1b[2J"); },
+        {"a reason",
+         []() -> int { throw std::runtime_error("msga.dat: \x1b[2J"); },
          {1, "ksdump: msga.dat: \\x1b[2J\n"}},
         {"anything", []() -> int { throw 7; }, {1, "ksdump: stopped by an unknown error\n"}},
     };
