@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ksdump/file_kind.h"
+#include "ksdump/door_files.h"
 #include "ksdump/problems.h"
 
 namespace ksdump {
@@ -17,29 +17,39 @@ namespace ksdump {
 // one record, and little time beyond the bytes.
 class RecordJson {
 public:
-    // For main.dat, main2.dat, user.dat and the message bases.
-    RecordJson(Kind kind, Layout layout);
+    // For a door file whose records form a list (all but maint.dat).
+    RecordJson(const DoorFile &file, Layout layout);
+    // The document's places are its own.
+    RecordJson(const RecordJson &) = delete;
+    RecordJson &operator=(const RecordJson &) = delete;
 
-    std::size_t recordSize() const { return size_; }
+    std::size_t recordSize() const { return shape_.size; }
     // "areas", "dates", "users" or "messages": the list the records form.
-    const char *listName() const;
+    const char *listName() const { return file_.list; }
     // Record `index` from its bytes; valid until the next call.
     const Json &decode(std::int64_t index, std::string_view bytes);
     // What is wrong with the record's texts, when a length is too long.
     std::optional<std::string> damage(std::string_view bytes) const;
 
 private:
-    Kind kind_;
-    Layout layout_;
-    std::size_t size_;
+    // A member of the document and the field it is read from.
+    struct Slot {
+        const ShownField *field;
+        Json *member;
+        std::vector<Json *> items; // a run's, one a text or word
+    };
+
+    const DoorFile &file_;
+    const RecordShape &shape_;
+    int areas_; // records that stand for an area, for "area"
     Json document_;
-    // The members filled per record.
-    std::vector<Json *> texts_;
-    std::vector<Json *> numbers_;
-    std::vector<Json *> words_;
+    std::vector<Slot> slots_;
     Json *record_ = nullptr;
     Json *area_ = nullptr;
     Json *sentinel_ = nullptr;
+    // The fields a sentinel is told from.
+    const ShownField *owner_ = nullptr;
+    const ShownField *name_ = nullptr;
 };
 
 // The "settings" of a maint.dat of `held` bytes (at most one record): only
