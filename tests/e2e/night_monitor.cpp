@@ -3,6 +3,7 @@
 // tells a good night from every other by "ok" alone. Exit status 0 and
 // "good night" for a good one; 1 and what went wrong for any other, a
 // missing or unreadable document included.
+#include <exception>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -30,17 +31,14 @@ int tell(const nlohmann::json &document)
 
 int main()
 {
-    const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    const nlohmann::json document = nlohmann::json::parse(input, nullptr, false);
-    if (!document.is_object() || !document.contains("ok")) {
-        std::cout << "failed: no document\n";
-        return 1;
-    }
     // A member of another type than the format's is no document either.
     try {
-        return tell(document);
-    } catch (const nlohmann::json::exception &) {
-        std::cout << "failed: no document\n";
-        return 1;
+        const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+        const nlohmann::json document = nlohmann::json::parse(input, nullptr, false);
+        if (document.is_object() && document.contains("ok"))
+            return tell(document);
+    } catch (const std::exception &) {
     }
+    std::cout << "failed: no document\n";
+    return 1;
 }
