@@ -60,7 +60,7 @@ TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
     };
     EXPECT_EQ(freedInReport(report), verdicts);
     const auto row = [&](char letter) {
-        const std::size_t at = report.find("\n" + std::string(1, letter) + "  ");
+        const std::size_t at = report.find(std::string{'\n', letter, ' ', ' '});
         return at == std::string::npos ? std::string() : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
     };
     EXPECT_TRUE(row('d').starts_with("d  Sysop Lounge  The Sysop ")) << report;
