@@ -35,10 +35,12 @@ struct TextField {
     constexpr std::size_t end() const { return offset + 1 + capacity; }
 };
 
-// A 16-bit integer, least significant byte first.
+// A 16-bit integer, least significant byte first; two's complement where
+// `isSigned` (int16At), else unsigned (wordAt).
 struct WordField {
     std::size_t offset;
     const char *name;
+    bool isSigned = false;
 
     constexpr std::size_t end() const { return offset + 2; }
 };
@@ -159,7 +161,7 @@ inline constexpr AreaLayout areaLayout{
     .size = 66,
     .owner = {0, 30, "owner"},
     .name = {31, 32, "name"},
-    .msgCounter = {64, "msgCounter"},
+    .msgCounter = {64, "msgCounter", true},
 };
 
 inline constexpr AreaDateLayout areaDateLayout{
@@ -170,8 +172,8 @@ inline constexpr AreaDateLayout areaDateLayout{
 inline constexpr SettingsLayout settingsLayout{
     .size = 20,
     .exempt = {0, areaCount, "exempt"},
-    .inactiveDays = {16, "inactiveDays"},
-    .maxDays = {18, "maxDays"},
+    .inactiveDays = {16, "inactiveDays", true},
+    .maxDays = {18, "maxDays", true},
 };
 
 inline constexpr UserLayout userLayout{
@@ -188,7 +190,7 @@ inline constexpr MessageLayout messageLayout{
     .size = 1220,
     .from = {0, 30, "from"},
     .stamp = {31, 15, "stamp"},
-    .number = {47, "number"},
+    .number = {47, "number", true},
     .lines = {49, 15, 75, "line"},
     .to = TextField{1189, 30, "to"},
 };
@@ -208,7 +210,7 @@ inline constexpr AreaLayout previousAreaLayout{
     .size = 70,
     .owner = areaLayout.owner,
     .name = {areaLayout.name.offset, 36, "name"},
-    .msgCounter = {68, "msgCounter"},
+    .msgCounter = {68, "msgCounter", true},
 };
 
 // The previous msg<letter>.dat: the 2.0 record cut before its addressee.

@@ -35,13 +35,13 @@ struct SmallFile {
 // at all: the night refuses it. The sentence that says so, or nothing.
 std::optional<std::string> wrongCount(platform::File &file, const FileKind &kind)
 {
-    if (kind.kind != Kind::areas)
+    if (kind.file != &areaDirectory)
         return std::nullopt;
     const std::int64_t bytes = file.size();
     const auto layout = bytes < 0 ? std::nullopt : layoutOf(file, bytes, kind, std::nullopt);
     if (!layout)
         return std::nullopt; // dumpFile says why
-    const std::size_t size = layout == Layout::current ? common::areaLayout.size : common::previousAreaLayout.size;
+    const std::size_t size = kind.file->shape(*layout).size;
     const auto count = countNote(kind, *layout, bytes / static_cast<std::int64_t>(size));
     if (!count)
         return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<std::int64_t> countUsers(Json &door, const std::string &folder, st
         return std::nullopt;
     }
     door["layouts"][name] = layoutName(file->layout);
-    const RecordJson users(Kind::users, file->layout);
+    const RecordJson users(userFile, file->layout);
     Problems problems;
     forEachRecord(*file->opened.file, file->bytes, users.recordSize(), problems,
                   [&](std::int64_t r, std::string_view bytes) {
@@ -150,7 +150,7 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
     Json summary = nullptr;
     if (file->problem.empty()) {
         door["layouts"][name] = layoutName(file->layout);
-        const RecordJson messages(Kind::messages, file->layout);
+        const RecordJson messages(messageBase, file->layout);
         const auto size = static_cast<std::int64_t>(messages.recordSize());
         const std::int64_t count = file->bytes / size;
         const common::MessageLayout &fields =

@@ -15,24 +15,7 @@ namespace ksdump {
 
 namespace {
 
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::areas:
-        return "area directory";
-    case Kind::areaDates:
-        return "area creation dates";
-    case Kind::settings:
-        return "maintenance settings";
-    case Kind::users:
-        return "user file";
-    case Kind::messages:
-        return "message base";
-    }
-    return "";
-}
-
-void dumpSettings(platform::File &file, std::int64_t bytes, Json header, DumpSink &sink)
+void dumpSettings(platform::File &file, std::int64_t bytes, const Json &header, DumpSink &sink)
 {
     const auto size = static_cast<std::int64_t>(common::settingsLayout.size);
     Problems problems;
@@ -76,8 +59,9 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
         sink.unreadable(name, "its size cannot be taken");
         return;
     }
-    Json header = {{"file", name}, {"kind", kindName(kind.kind)}};
-    if (kind.kind == Kind::messages)
+    const DoorFile &door = *kind.file;
+    Json header = {{"file", name}, {"kind", door.title}};
+    if (kind.area > 0)
         header["area"] = std::string(1, common::areaLetter(kind.area));
     const std::optional<Layout> layout = layoutOf(file, bytes, kind, doorLayout);
     if (!layout) {
@@ -86,17 +70,17 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
     }
     header["layout"] = layoutName(*layout);
     header["bytes"] = bytes;
-    if (kind.kind == Kind::settings) {
-        dumpSettings(file, bytes, std::move(header), sink);
+    if (!door.list) {
+        dumpSettings(file, bytes, header, sink);
         return;
     }
 
-    RecordJson records(kind.kind, *layout, years);
+    RecordJson records(door, *layout, years);
     const auto size = static_cast<std::int64_t>(records.recordSize());
     const std::int64_t whole = bytes / size;
     // A lone record numbered -1 holds no message: it dates the area's quiet.
     bool placeholder = false;
-    if (kind.kind == Kind::messages) {
+    if (door.messageBase) {
         const common::MessageLayout &fields =
             *layout == Layout::current ? common::messageLayout : common::previousMessageLayout;
         const auto number = firstNumber(file, bytes, fields);
@@ -135,19 +119,18 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
 
 std::int64_t expectedRecords(const FileKind &kind, Layout layout)
 {
-    return kind.kind == Kind::areas && layout == Layout::previous ? common::previousAreaCount : common::areaCount;
+    return kind.file->recordPerArea && layout == Layout::previous ? common::previousAreaCount : common::areaCount;
 }
 
 std::optional<std::string> countNote(const FileKind &kind, Layout layout, std::int64_t whole)
 {
-    if (kind.kind != Kind::areas && kind.kind != Kind::areaDates)
+    const DoorFile &door = *kind.file;
+    if (!door.recordPerArea)
         return std::nullopt;
     const std::int64_t expected = expectedRecords(kind, layout);
     if (whole == expected)
         return std::nullopt;
-    const bool areas = kind.kind == Kind::areas;
-    return "holds " + plural(whole, areas ? "area" : "date", areas ? "areas" : "dates") + ", " +
-           std::to_string(expected) + " expected";
+    return "holds " + plural(whole, door.countedOne, door.countedMany) + ", " + std::to_string(expected) + " expected";
 }
 
 void KeptDump::unreadable(const std::string &name, const std::string &problem)

@@ -6,31 +6,37 @@
 
 namespace ksdump {
 
-using platform::lowered;
+namespace {
+
+// The area `name` is of when it is one of `pattern`'s names: 0 for a name
+// without an area, nothing when it is none of them.
+std::optional<int> matchedArea(const DoorFileName &pattern, std::string_view name)
+{
+    if (name.size() != pattern.pattern.size())
+        return std::nullopt;
+    int area = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (pattern.pattern[i] != '?') {
+            if (name[i] != pattern.pattern[i])
+                return std::nullopt;
+            continue;
+        }
+        if (name[i] < 'a' || name[i] >= 'a' + pattern.areas)
+            return std::nullopt;
+        area = name[i] - 'a' + 1;
+    }
+    return area;
+}
+
+} // namespace
 
 std::optional<FileKind> kindOf(std::string_view fileName)
 {
-    const std::string name = lowered(fileName);
-    if (name == "main.dat")
-        return FileKind{Kind::areas, 0, std::nullopt};
-    if (name == "main.cpy")
-        return FileKind{Kind::areas, 0, Layout::current};
-    if (name == "main2.dat")
-        return FileKind{Kind::areaDates, 0, std::nullopt};
-    if (name == "maint.dat")
-        return FileKind{Kind::settings, 0, std::nullopt};
-    if (name == "user.dat")
-        return FileKind{Kind::users, 0, std::nullopt};
-    if (name == "user.cpy")
-        return FileKind{Kind::users, 0, Layout::current};
-    if (name.size() == 8 && name.compare(0, 3, "msg") == 0 && name[3] >= 'a' && name[3] <= 'p') {
-        const int area = name[3] - 'a' + 1;
-        const std::string_view extension = std::string_view(name).substr(4);
-        if (extension == ".dat")
-            return FileKind{Kind::messages, area, std::nullopt};
-        if (extension == ".tmp" && area <= common::previousAreaCount)
-            return FileKind{Kind::messages, area, Layout::current};
-    }
+    const std::string name = platform::lowered(fileName);
+    for (const DoorFile *file : doorFiles())
+        for (const DoorFileName &pattern : file->names)
+            if (const auto area = matchedArea(pattern, name))
+                return FileKind{file, *area, pattern.layout};
     return std::nullopt;
 }
 

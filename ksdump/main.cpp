@@ -9,6 +9,7 @@
 
 #include "common/long_option.h"
 #include "ksdump/door_dump.h"
+#include "ksdump/guarded_run.h"
 #include "ksdump/json_view.h"
 #include "ksdump/output.h"
 #include "ksdump/text_view.h"
@@ -141,7 +142,8 @@ bool showDoor(const std::string &folder, bool json, ksdump::Output &out, const p
 
 } // namespace
 
-int main(int argc, char **argv)
+// What main does; an exception that escapes it ends ksdump through runGuarded.
+static int showFiles(int argc, char **argv)
 {
     bool json = false;
     bool optionsEnded = false;
@@ -211,4 +213,9 @@ int main(int argc, char **argv)
     }
     out.flush();
     return troubled || out.failed() ? 1 : 0;
+}
+
+int main(int argc, char **argv)
+{
+    return ksdump::runGuarded([&] { return showFiles(argc, argv); }, stderr);
 }

@@ -1,6 +1,7 @@
 #include "ksdump/record_json.h"
 
 #include <array>
+#include <vector>
 
 #include "common/area_names.h"
 #include "common/dates.h"
@@ -41,19 +42,32 @@ Json areaOf(std::int64_t index, int areas)
     return std::string(1, common::areaLetter(static_cast<int>(index) + 1));
 }
 
-template <typename RecordLayout>
-std::optional<std::string> overlongText(std::string_view record, const RecordLayout &layout)
+// A field's member before any record is read: its type, and a run's length.
+Json emptyMember(const ShownField &field)
 {
-    const auto field = common::firstOverlongText(layout, record);
-    if (!field)
-        return std::nullopt;
-    std::string name = field->name;
-    if (field->item > 0) {
-        name += ' ';
-        name += std::to_string(field->item);
+    switch (field.form) {
+    case ShownField::Form::text:
+        return "";
+    case ShownField::Form::number:
+    case ShownField::Form::word:
+        return 0;
+    case ShownField::Form::words:
+        return Json(std::vector<Json>(field.words.count, 0));
+    case ShownField::Form::texts:
+        return Json(std::vector<Json>(field.texts.count, ""));
     }
-    const auto length = static_cast<std::uint8_t>(record[field->offset]);
-    return name + " claims " + std::to_string(length) + " characters, more than its " + std::to_string(field->capacity);
+    return nullptr;
+}
+
+void setNumber(Json &slot, std::int64_t value)
+{
+    slot.get_ref<Json::number_integer_t &>() = value;
+}
+
+// The ISO form of a door date field's text, as its form reads it.
+Json isoOf(ShownField::Date date, std::string_view text, const platform::YearWindow &years)
+{
+    return date == ShownField::Date::stamp ? stampIsoJson(text, years) : isoDateJson(text, years);
 }
 
 } // namespace
@@ -74,174 +88,93 @@ Json stampIsoJson(std::string_view stamp, const platform::YearWindow &years)
         std::string(stamp.substr(0, 2)) + std::string(stamp.substr(3, 2)) + std::string(stamp.substr(6, 2)), years);
 }
 
-RecordJson::RecordJson(Kind kind, Layout layout, const platform::YearWindow &years)
-    : kind_(kind), layout_(layout), years_(years), size_(0)
+RecordJson::RecordJson(const DoorFile &file, Layout layout, const platform::YearWindow &years)
+    : file_(file), shape_(file.shape(layout)),
+      areas_(layout == Layout::current ? common::areaCount : common::previousAreaCount), years_(years)
 {
-    const bool current = layout == Layout::current;
     // Every member first, in record order, then the places to fill: the
     // document's members must not move once their places are taken.
-    std::vector<const char *> texts, numbers;
     document_ = Json::object();
     document_["record"] = 0;
-    switch (kind) {
-    case Kind::areas:
-        size_ = (current ? common::areaLayout : common::previousAreaLayout).size;
+    if (file.recordPerArea)
         document_["area"] = nullptr;
-        document_["owner"] = "";
-        document_["name"] = "";
-        document_["msgCounter"] = 0;
+    // A member shown beside a field's own (another form of its value) goes
+    // in right after it here, and is filled in decode with the field.
+    for (const ShownField &field : shape_.fields) {
+        document_[field.key] = emptyMember(field);
+        if (field.date != ShownField::Date::none)
+            document_[field.key + "Iso"] = nullptr;
+    }
+    if (file.sentinel)
         document_["sentinel"] = nullptr;
-        texts = {"owner", "name"};
-        numbers = {"msgCounter"};
-        break;
-    case Kind::areaDates:
-        size_ = common::areaDateLayout.size;
-        document_["area"] = nullptr;
-        document_["created"] = "";
-        document_["createdIso"] = nullptr;
-        texts = {"created"};
-        break;
-    case Kind::users: {
-        const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
-        size_ = fields.size;
-        for (const char *key : {"loginName", "displayName"})
-            document_[key] = "";
-        document_["extra1"] = 0;
-        document_["extra2"] = 0;
-        document_["lastCall"] = "";
-        document_["lastCallIso"] = nullptr;
-        document_["areaWords"] = Json::array();
-        for (std::size_t i = 0; i < fields.areaWords.count; ++i)
-            document_["areaWords"].push_back(0);
-        texts = {"loginName", "displayName", "lastCall"};
-        numbers = {"extra1", "extra2"};
-        break;
-    }
-    case Kind::messages: {
-        const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
-        size_ = fields.size;
-        document_["from"] = "";
-        document_["stamp"] = "";
-        document_["stampIso"] = nullptr;
-        document_["number"] = 0;
-        document_["lines"] = Json::array();
-        for (std::size_t k = 0; k < fields.lines.count; ++k)
-            document_["lines"].push_back("");
-        texts = {"from", "stamp"};
-        numbers = {"number"};
-        if (fields.to)
-            document_["to"] = "";
-        break;
-    }
-    case Kind::settings:
-        break;
-    }
-    for (const char *key : texts)
-        texts_.push_back(&document_[key]);
-    if (kind == Kind::messages) {
-        for (Json &line : document_["lines"])
-            texts_.push_back(&line);
-        if (document_.contains("to"))
-            texts_.push_back(&document_["to"]);
-    }
-    for (const char *key : numbers)
-        numbers_.push_back(&document_[key]);
-    if (kind == Kind::users)
-        for (Json &word : document_["areaWords"])
-            words_.push_back(&word);
-    if (document_.contains("area"))
-        area_ = &document_["area"];
-    if (document_.contains("sentinel"))
-        sentinel_ = &document_["sentinel"];
-    record_ = &document_["record"];
-    for (const char *key : {"createdIso", "lastCallIso", "stampIso"})
-        if (document_.contains(key))
-            iso_ = &document_[key];
-}
 
-const char *RecordJson::listName() const
-{
-    switch (kind_) {
-    case Kind::areas:
-        return "areas";
-    case Kind::areaDates:
-        return "dates";
-    case Kind::users:
-        return "users";
-    case Kind::messages:
-    case Kind::settings:
-        break;
+    for (const ShownField &field : shape_.fields) {
+        Slot slot{&field, &document_[field.key], {}};
+        if (field.date != ShownField::Date::none)
+            slot.iso = &document_[field.key + "Iso"];
+        if (slot.member->is_array())
+            for (Json &item : *slot.member)
+                slot.items.push_back(&item);
+        slots_.push_back(std::move(slot));
+        if (field.key == "owner")
+            owner_ = &field;
+        if (field.key == "name")
+            name_ = &field;
     }
-    return "messages";
+    record_ = &document_["record"];
+    if (file.recordPerArea)
+        area_ = &document_["area"];
+    if (file.sentinel)
+        sentinel_ = &document_["sentinel"];
 }
 
 const Json &RecordJson::decode(std::int64_t index, std::string_view bytes)
 {
-    const bool current = layout_ == Layout::current;
     const char *record = bytes.data();
-    record_->get_ref<Json::number_integer_t &>() = index;
-    switch (kind_) {
-    case Kind::areas: {
-        const common::AreaLayout &fields = current ? common::areaLayout : common::previousAreaLayout;
-        const std::string_view owner = common::textAt(record, fields.owner);
-        const std::string_view name = common::textAt(record, fields.name);
-        *area_ = areaOf(index, current ? common::areaCount : common::previousAreaCount);
-        setText(*texts_[0], owner);
-        setText(*texts_[1], name);
-        numbers_[0]->get_ref<Json::number_integer_t &>() = common::int16At(record, fields.msgCounter);
-        *sentinel_ = sentinelOf(owner, name);
-        break;
+    setNumber(*record_, index);
+    if (area_)
+        *area_ = areaOf(index, areas_);
+    for (Slot &slot : slots_) {
+        const ShownField &field = *slot.field;
+        switch (field.form) {
+        case ShownField::Form::text:
+            setText(*slot.member, common::textAt(record, field.text));
+            if (slot.iso)
+                *slot.iso = isoOf(field.date, common::textAt(record, field.text), years_);
+            break;
+        case ShownField::Form::number:
+            setNumber(*slot.member, common::int16At(record, field.word));
+            break;
+        case ShownField::Form::word:
+            setNumber(*slot.member, common::wordAt(record, field.word));
+            break;
+        case ShownField::Form::words:
+            for (std::size_t i = 0; i < slot.items.size(); ++i)
+                setNumber(*slot.items[i], common::getWord(record + field.words.at(i)));
+            break;
+        case ShownField::Form::texts:
+            for (std::size_t k = 0; k < slot.items.size(); ++k)
+                setText(*slot.items[k], common::textAt(record, field.texts.at(k)));
+            break;
+        }
     }
-    case Kind::areaDates:
-        *area_ = areaOf(index, common::areaCount);
-        setText(*texts_[0], common::textAt(record, common::areaDateLayout.created));
-        *iso_ = isoDateJson(common::textAt(record, common::areaDateLayout.created), years_);
-        break;
-    case Kind::users: {
-        const common::UserLayout &fields = current ? common::userLayout : common::previousUserLayout;
-        setText(*texts_[0], common::textAt(record, fields.loginName));
-        setText(*texts_[1], common::textAt(record, fields.displayName));
-        numbers_[0]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra1);
-        numbers_[1]->get_ref<Json::number_integer_t &>() = common::wordAt(record, fields.extra2);
-        setText(*texts_[2], common::textAt(record, fields.lastCall));
-        *iso_ = isoDateJson(common::textAt(record, fields.lastCall), years_);
-        for (std::size_t i = 0; i < words_.size(); ++i)
-            words_[i]->get_ref<Json::number_integer_t &>() = common::getWord(record + fields.areaWords.at(i));
-        break;
-    }
-    case Kind::messages: {
-        const common::MessageLayout &fields = current ? common::messageLayout : common::previousMessageLayout;
-        setText(*texts_[0], common::textAt(record, fields.from));
-        setText(*texts_[1], common::textAt(record, fields.stamp));
-        *iso_ = stampIsoJson(common::textAt(record, fields.stamp), years_);
-        numbers_[0]->get_ref<Json::number_integer_t &>() = common::int16At(record, fields.number);
-        for (std::size_t k = 0; k < fields.lines.count; ++k)
-            setText(*texts_[2 + k], common::textAt(record, fields.lines.at(k)));
-        if (fields.to)
-            setText(*texts_.back(), common::textAt(record, *fields.to));
-        break;
-    }
-    case Kind::settings:
-        break;
-    }
+    if (sentinel_)
+        *sentinel_ = sentinelOf(common::textAt(record, owner_->text), common::textAt(record, name_->text));
     return document_;
 }
 
 std::optional<std::string> RecordJson::damage(std::string_view bytes) const
 {
-    const bool current = layout_ == Layout::current;
-    switch (kind_) {
-    case Kind::areas:
-        return overlongText(bytes, current ? common::areaLayout : common::previousAreaLayout);
-    case Kind::areaDates:
-        return overlongText(bytes, common::areaDateLayout);
-    case Kind::users:
-        return overlongText(bytes, current ? common::userLayout : common::previousUserLayout);
-    case Kind::messages:
-    case Kind::settings:
-        break;
+    const auto field = shape_.firstOverlong(bytes);
+    if (!field)
+        return std::nullopt;
+    std::string name = field->name;
+    if (field->item > 0) {
+        name += ' ';
+        name += std::to_string(field->item);
     }
-    return overlongText(bytes, current ? common::messageLayout : common::previousMessageLayout);
+    const auto length = static_cast<std::uint8_t>(bytes[field->offset]);
+    return name + " claims " + std::to_string(length) + " characters, more than its " + std::to_string(field->capacity);
 }
 
 Json settingsJson(std::string_view held)

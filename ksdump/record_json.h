@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ksdump/file_kind.h"
+#include "ksdump/door_files.h"
 #include "ksdump/problems.h"
 #include "platform/year_window.h"
 
@@ -18,32 +18,43 @@ namespace ksdump {
 // one record, and little time beyond the bytes.
 class RecordJson {
 public:
-    // For main.dat, main2.dat, user.dat and the message bases; each door
-    // date gets its ISO form beside it, its year read in `years`.
-    RecordJson(Kind kind, Layout layout, const platform::YearWindow &years = {});
+    // For a door file whose records form a list (all but maint.dat); each
+    // door date gets its ISO form beside it, its year read in `years`.
+    RecordJson(const DoorFile &file, Layout layout, const platform::YearWindow &years = {});
+    // The document's places are its own.
+    RecordJson(const RecordJson &) = delete;
+    RecordJson &operator=(const RecordJson &) = delete;
 
-    std::size_t recordSize() const { return size_; }
+    std::size_t recordSize() const { return shape_.size; }
     // "areas", "dates", "users" or "messages": the list the records form.
-    const char *listName() const;
+    const char *listName() const { return file_.list; }
     // Record `index` from its bytes; valid until the next call.
     const Json &decode(std::int64_t index, std::string_view bytes);
     // What is wrong with the record's texts, when a length is too long.
     std::optional<std::string> damage(std::string_view bytes) const;
 
 private:
-    Kind kind_;
-    Layout layout_;
+    // A member of the document and the field it is read from; `iso` is the
+    // ISO form beside a door date.
+    struct Slot {
+        const ShownField *field;
+        Json *member;
+        std::vector<Json *> items; // a run's, one a text or word
+        Json *iso = nullptr;
+    };
+
+    const DoorFile &file_;
+    const RecordShape &shape_;
+    int areas_; // records that stand for an area, for "area"
     platform::YearWindow years_;
-    std::size_t size_;
     Json document_;
-    // The members filled per record.
-    std::vector<Json *> texts_;
-    std::vector<Json *> numbers_;
-    std::vector<Json *> words_;
+    std::vector<Slot> slots_;
     Json *record_ = nullptr;
     Json *area_ = nullptr;
     Json *sentinel_ = nullptr;
-    Json *iso_ = nullptr;
+    // The fields a sentinel is told from.
+    const ShownField *owner_ = nullptr;
+    const ShownField *name_ = nullptr;
 };
 
 // The ISO form of a door's MMDDYY, and of a stamp's MM/DD/YY, read in

@@ -68,7 +68,13 @@ std::optional<std::string> asideName(platform::Host &host)
 {
     const std::string stem = "ks" + todayCompactDate(host.clock) + ".j";
     for (int n = 1; n <= 99; ++n) {
-        const std::string name = stem + (n == 1 ? std::string("nl") : (n < 10 ? "0" : "") + std::to_string(n));
+        std::string name = stem;
+        if (n == 1)
+            name += "nl";
+        else if (n < 10)
+            name.append("0").append(std::to_string(n));
+        else
+            name += std::to_string(n);
         if (!platform::exists(host.files, name))
             return name;
     }

@@ -61,7 +61,7 @@ MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &me
 
 Recovery MaintenanceRun::recover()
 {
-    const Recovery recovery = recoverRemoval(host_);
+    Recovery recovery = recoverRemoval(host_);
     if (recovery.kind != Recovery::Kind::none)
         messages_.warn(std::string(programName) + ": " +
                        platform::cp437ToUtf8(recoveryText(recovery, effect_ == Effect::real)));

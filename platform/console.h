@@ -18,15 +18,15 @@ public:
     // Column and row counted from 1.
     virtual void moveTo(int column, int row) = 0;
     virtual void write(std::string_view text) = 0;
-    // Text that is UTF-8 already, a path: shown as shownUtf8 gives it, a
-    // column a character.
+    // Writes text that is UTF-8 already, such as a path, as shownUtf8
+    // gives it, one column a character.
     virtual void writeUtf8(std::string_view text) = 0;
     virtual void lineEnd() = 0;
     // One column left, nothing erased.
     virtual void backspace() = 0;
     // Pushes out what has been written so far (before a wait).
     virtual void flush() = 0;
-    // The program is ending: an unfinished line is ended, attributes reset.
+    // Ends an unfinished line and resets the attributes as the program ends.
     virtual void finish() = 0;
     // One line on standard error (messages that are not part of the screen),
     // UTF-8 as shownUtf8 gives it: a text of the door's in it is turned

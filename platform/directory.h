@@ -56,12 +56,11 @@ public:
     // wherever another writer has moved that end meanwhile; false when not
     // all of them were written (part may be).
     virtual bool append(std::string_view bytes) = 0;
-    // Sets the size to `size` bytes: what lay past it is gone. Cuts a
-    // failed write back off the file.
+    // Sets the file's size to `size` bytes and drops what lay past it, as
+    // when a write that failed is taken back.
     virtual bool truncate(std::int64_t size) = 0;
-    // The file's identity now; empty when it cannot be told, and then
-    // nothing read from the file earlier may be reused (the owner cache
-    // asks it: only the file can tell).
+    // The file's identity now, or nothing when it cannot be told, in which
+    // case the owner cache reuses nothing it read from the file before.
     virtual std::optional<FileIdentity> identity() = 0;
     // Flushes the file's data to the disk.
     virtual bool sync() = 0;

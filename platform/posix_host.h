@@ -32,9 +32,9 @@ public:
     const std::optional<std::string> &startRefusal() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
-    // Why KESTLE_CLOCK or KESTLE_YEARS is no setting, when one is none: the
-    // program is to end at once as for a usage error. Root's identity is
-    // then never taken.
+    // Why KESTLE_CLOCK or KESTLE_YEARS holds no valid setting, when one does
+    // not; the program then ends at once as for a usage error, and never
+    // takes root's identity.
     const std::optional<std::string> &clockProblem() const;
 
 private:

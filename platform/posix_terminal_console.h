@@ -41,8 +41,8 @@ public:
 private:
     void append(std::string_view bytes);
     void appendCp437(std::string_view text);
-    // One call's bytes are in: the handler may write them, the cursor is
-    // at `column`.
+    // Marks one call's bytes complete, so that the signal handler may write
+    // them, and notes the cursor at `column`.
     void publish(int column);
     void writeOut();
 

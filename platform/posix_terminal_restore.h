@@ -28,8 +28,8 @@ public:
     // and whether its last line is unfinished.
     void setScreen(int fd) { screenFd_ = fd; }
     void setLineOpen(bool open) { lineOpen_ = open ? 1 : 0; }
-    // The console's held output, written out before the screen is ended
-    // (none: nothing is held).
+    // The console's held output, if any, which is written out before the
+    // screen is ended.
     void setHeldOutput(HeldOutput *held) { held_ = held; }
 
     // The keyboard's modes as they were before raw mode was set.

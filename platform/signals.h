@@ -11,7 +11,8 @@ public:
     virtual ~Signals() = default;
     // Interrupt and quit no longer stop the run.
     virtual void switchOffBreak() = 0;
-    // Nested: termination acts when the outermost section is left.
+    // Sections nest, and a termination asked for inside acts when the
+    // outermost one is left.
     virtual void holdTermination() = 0;
     virtual void releaseTermination() = 0;
     // The line for standard error when termination ends the program from

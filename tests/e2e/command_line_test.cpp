@@ -1,16 +1,9 @@
 // The command lines of both programs as a sysop types them: the DOS-era
-// switches keep their meaning, long options never start a night, the dry
-// run previews the night exactly, and what goes wrong is said on stderr.
+// switches keep their meaning, and long options never start a night.
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,63 +15,12 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-const std::string nightTime = "@1996-03-05 14:07:00";
-
 const std::string header = [] {
     std::string text = "\nKestle Maintenance Utility v2.0\n";
     for (int i = 0; i < 32; ++i)
         text += "\u2500";
     return text + "\n";
 }();
-
-e2e::RunResult ksweep(const e2e::TempDir &dir, const std::vector<std::string> &arguments, const std::string &input = "",
-                      const std::string &fakeTime = nightTime)
-{
-    e2e::RunOptions options;
-    options.arguments = arguments;
-    options.input = input;
-    options.fakeTime = fakeTime;
-    return e2e::runIn(dir.path(), e2e::ksweepPath(), options);
-}
-
-bool startsWith(const std::string &text, const std::string &start)
-{
-    return text.rfind(start, 0) == 0;
-}
-
-// The names of the areas a dry run's report gives a verdict of freeing:
-// the name column lies under its heading, the verdict ends the line.
-std::map<std::string, std::string> freedInReport(const std::string &report)
-{
-    std::map<std::string, std::string> freed;
-    std::istringstream lines(report);
-    std::string line;
-    std::size_t nameWidth = 0;
-    while (std::getline(lines, line)) {
-        if (startsWith(line, "   Name "))
-            nameWidth = line.find("  Owner") - 3;
-        const std::size_t verdict = line.rfind("  freed: ");
-        if (nameWidth == 0 || verdict == std::string::npos)
-            continue;
-        const std::string name = line.substr(3, nameWidth);
-        freed[name.substr(0, name.find_last_not_of(' ') + 1)] = line.substr(verdict + 2);
-    }
-    return freed;
-}
-
-// The names of the areas main.dat shows abandoned that were not before.
-std::set<std::string> freedInMainDat(const std::string &before, const std::string &after)
-{
-    std::set<std::string> freed;
-    for (std::size_t at = 0; at + 66 <= after.size(); at += 66) {
-        const std::string name = before.substr(at + 32, static_cast<unsigned char>(before[at + 31]));
-        if (after.substr(at + 31, 11) == "\x0A"
-                                         "Abandoned!" &&
-            before.substr(at + 31, 11) != after.substr(at + 31, 11))
-            freed.insert(name);
-    }
-    return freed;
-}
 
 } // namespace
 
@@ -133,15 +75,15 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
         std::vector<std::string> arguments;
         if (!c.argument.empty())
             arguments = {c.argument, "/S"}; // only the first argument counts
-        const auto result = ksweep(dir, arguments, "30\n60\nnnnnnnnnnnnnnnnn");
+        const auto result = e2e::runKsweep(dir, arguments, "30\n60\nnnnnnnnnnnnnnnnn");
         EXPECT_EQ(result.status, c.status) << c.argument;
-        EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
+        EXPECT_TRUE(result.out.starts_with(c.outStart)) << c.argument << ":\n" << result.out;
         EXPECT_EQ(result.err, c.err) << c.argument;
         const Files after = dir.contents();
         switch (c.effect) {
         case Effect::night:
             EXPECT_EQ(result.out, e2e::sampleNightScreen) << c.argument;
-            EXPECT_EQ(freedInMainDat(before.at("main.dat"), after.at("main.dat")).size(), 4u) << c.argument;
+            EXPECT_EQ(e2e::freedInMainDat(before.at("main.dat"), after.at("main.dat")).size(), 4u) << c.argument;
             break;
         case Effect::nothing:
             EXPECT_EQ(after, before) << c.argument;
@@ -159,139 +101,15 @@ TEST(KsweepCommandLine, HelpAndVersionCreateNothingInAnEmptyDirectory)
 {
     for (const char *option : {"--help", "--version"}) {
         e2e::TempDir empty;
-        const auto result = ksweep(empty, {option});
+        const auto result = e2e::runKsweep(empty, {option});
         EXPECT_EQ(result.status, 0) << option;
         EXPECT_TRUE(empty.names().empty()) << option;
         EXPECT_EQ(result.err, "") << option;
     }
     e2e::TempDir empty;
-    const auto version = ksweep(empty, {"--version"});
+    const auto version = e2e::runKsweep(empty, {"--version"});
     EXPECT_EQ(version.out.find('\n'), version.out.size() - 1); // one line
     EXPECT_GT(version.out.size(), std::string("KSWEEP20 \n").size());
-}
-
-TEST(KsweepDryRun, PreviewsTheNightThatThenFreesExactlyWhatItSaid)
-{
-    e2e::TempDir dir;
-    e2e::writeSampleNightDoor(dir);
-    const Files before = dir.contents();
-
-    const auto preview = ksweep(dir, {"--dry-run"});
-    EXPECT_EQ(preview.status, 0);
-    EXPECT_EQ(preview.err, "");
-    ASSERT_TRUE(startsWith(preview.out, e2e::sampleNightScreen)) << preview.out;
-    // Not a byte of any file changed, none appeared and none went.
-    EXPECT_EQ(dir.contents(), before);
-
-    const std::string report = preview.out.substr(e2e::sampleNightScreen.size());
-    const std::map<std::string, std::string> verdicts = {
-        {"Chat Corner", "freed: idle"},
-        {"Retro Gaming", "freed: idle"},
-        {"Garden Path", "freed: age"},
-        {"Night Sky", "freed: idle"},
-    };
-    EXPECT_EQ(freedInReport(report), verdicts);
-    const auto row = [&](char letter) {
-        const std::size_t at = report.find("\n" + std::string(1, letter) + "  ");
-        return at == std::string::npos ? std::string() : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
-    };
-    EXPECT_TRUE(startsWith(row('d'), "d  Sysop Lounge  The Sysop ")) << report;
-    EXPECT_TRUE(row('d').ends_with("  protected")) << report;
-    // Counted from an empty base's date; no user of that name.
-    EXPECT_NE(row('h').find("  01/25/96 39e  no user  "), std::string::npos) << report;
-
-    const auto night = ksweep(dir, {});
-    EXPECT_EQ(night.status, 0);
-    EXPECT_EQ(night.out, e2e::sampleNightScreen);
-    const Files after = dir.contents();
-    std::set<std::string> said;
-    for (const auto &[name, verdict] : verdicts)
-        said.insert(name);
-    EXPECT_EQ(freedInMainDat(before.at("main.dat"), after.at("main.dat")), said);
-
-    // The files it listed are the ones the night changed, made and deleted.
-    std::vector<std::string> changed, created, deleted;
-    for (const auto &[name, bytes] : after)
-        if (!before.count(name))
-            created.push_back(name);
-        else if (before.at(name) != bytes)
-            changed.push_back(name);
-    for (const auto &[name, bytes] : before)
-        if (!after.count(name))
-            deleted.push_back(name);
-    const auto listed = [](const char *what, const std::vector<std::string> &names) {
-        std::string line = std::string("Files the night would ") + what + ":";
-        for (std::size_t i = 0; i < names.size(); ++i)
-            line += (i == 0 ? " " : ", ") + names[i];
-        return (names.empty() ? line + " none" : line) + "\n";
-    };
-    EXPECT_NE(report.find(listed("change", changed) + listed("create", created) + listed("delete", deleted)),
-              std::string::npos)
-        << report;
-}
-
-TEST(KsweepFailureReasons, AReadOnlyLogGivesTheSameExitAndReasonWithAndWithoutTheDryRun)
-{
-    for (const char *argument : {"--dry-run", ""}) {
-        e2e::TempDir dir;
-        e2e::writeSampleNightDoor(dir);
-        dir.put("log.txt", "Earlier line\r\n");
-        ASSERT_EQ(::chmod(dir.file("log.txt").c_str(), 0444), 0);
-        const Files before = dir.contents();
-
-        e2e::RunResult result;
-        if (::geteuid() == 0) {
-            // Root writes any file: run as an ordinary user who owns the door,
-            // from a copy that user can reach wherever the build lies.
-            e2e::TempDir programs;
-            const std::string program = e2e::copyRunnableByEveryone(programs, e2e::ksweepPath());
-            ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
-            for (const auto &name : dir.names())
-                ASSERT_EQ(::chown(dir.file(name).c_str(), 65534, 65534), 0);
-            e2e::RunOptions options;
-            options.fakeTime = "";
-            options.arguments = {"--reuid=65534", "--regid=65534",         "--clear-groups",
-                                 "env",           "FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(),
-                                 program};
-            if (*argument)
-                options.arguments.push_back(argument);
-            result = e2e::runIn(dir.path(), "/usr/bin/setpriv", options);
-        } else {
-            result = ksweep(dir, *argument ? std::vector<std::string>{argument} : std::vector<std::string>{});
-        }
-        EXPECT_EQ(result.status, 1) << argument;
-        EXPECT_EQ(result.err, "KSWEEP20: cannot write log.txt: Permission denied\n") << argument;
-        EXPECT_TRUE(startsWith(result.out, "Kestle Maintenance Utility v2.0\n")) << argument;
-        EXPECT_NE(result.out.find("Removing Chat Corner...  \n"), std::string::npos) << argument;
-        EXPECT_EQ(result.out.find("Done..."), std::string::npos) << argument;
-        EXPECT_EQ(dir.contents(), before) << argument;
-    }
-}
-
-TEST(KsweepWarnings, TheClockAndAMissingMainDatAreToldOnceOnStandardError)
-{
-    for (const char *argument : {"", "--dry-run"}) {
-        e2e::TempDir empty;
-        const std::string path = std::filesystem::canonical(empty.path()).string();
-        std::vector<std::string> arguments;
-        if (*argument)
-            arguments.push_back(argument);
-        const auto result = ksweep(empty, arguments, "", "@2026-12-23 23:05:00");
-        EXPECT_EQ(result.status, 0) << argument;
-        EXPECT_TRUE(startsWith(result.out, "Kestle Maintenance Utility v2.0\nNightly area upkeep for the Kestle door\n"
-                                           "\nDone...\n\n"))
-            << argument;
-        EXPECT_EQ(result.err, "KSWEEP20: no main.dat in " + path +
-                                  ": not a door directory? (every area reads offline)\n"
-                                  "KSWEEP20: today (12/23/26) lies outside 1994-1999, where no day can be counted: "
-                                  "no area is freed by the rules; set the board's clock, e.g. "
-                                  "KESTLE_CLOCK=-28y, or open the years to 2093 with "
-                                  "KESTLE_YEARS=1994-2093; see KSWEEP20(1), DATES\n")
-            << argument;
-        // The night still leaves its settings files, as it always has; the
-        // dry run leaves nothing.
-        EXPECT_EQ(empty.names().size(), *argument ? 0u : 2u) << argument;
-    }
 }
 
 TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
@@ -320,7 +138,7 @@ TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
         options.arguments = {c.argument};
         const auto result = e2e::runIn(dir.path(), e2e::ksliftPath(), options);
         EXPECT_EQ(result.status, c.status) << c.argument;
-        EXPECT_TRUE(startsWith(result.out, c.outStart)) << c.argument << ":\n" << result.out;
+        EXPECT_TRUE(result.out.starts_with(c.outStart)) << c.argument << ":\n" << result.out;
         EXPECT_EQ(result.err, c.err) << c.argument;
         EXPECT_EQ(dir.contents(), before) << c.argument;
     }
@@ -333,44 +151,4 @@ TEST(KsliftCommandLine, LongOptionsTouchNoFileAndOtherArgumentsAreIgnored)
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.out.find("        Finished."), std::string::npos);
     EXPECT_EQ(dir.get("main.dat")->size(), 16u * 66u);
-}
-
-TEST(KsweepWarnings, StayOnATerminalBelowTheScreenTheyFollow)
-{
-    e2e::TempDir dir;
-    e2e::TerminalSession terminal(dir.path(), e2e::fakeTimeAssignments("@2026-12-23 23:05:00") + " '" +
-                                                  e2e::ksweepPath() + "'; echo $? > status; exec sleep 60");
-    ASSERT_TRUE(terminal.waitFor("DATES")) << terminal.capture();
-    std::string screen;
-    for (char c : terminal.capture())
-        if (c != '\n')
-            screen += c; // long lines wrap at 80 columns
-    const auto done = screen.find("Done...");
-    const auto noDoor = screen.find("KSWEEP20: no main.dat in ");
-    const auto today = screen.find("KSWEEP20: today (12/23/26) lies outside 1994-1999");
-    ASSERT_NE(done, std::string::npos) << screen;
-    EXPECT_LT(done, noDoor);
-    EXPECT_LT(noDoor, today);
-    EXPECT_NE(today, std::string::npos);
-    EXPECT_EQ(screen.find("KSWEEP20: today", today + 1), std::string::npos);
-}
-
-TEST(MakeDoorCommandLine, HelpIsAnAnswerAndAMistakeIsNot)
-{
-    e2e::TempDir dir;
-    e2e::RunOptions options;
-    options.fakeTime = "";
-    options.arguments = {"--help"};
-    const auto help = e2e::runIn(dir.path(), e2e::makeDoorPath(), options);
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(startsWith(help.out, "usage: make_door sample|previous DIRECTORY\n")) << help.out;
-    EXPECT_NE(help.out.find("5 March 1996"), std::string::npos);
-    EXPECT_EQ(help.err, "");
-
-    options.arguments = {"bogus", dir.path()};
-    const auto wrong = e2e::runIn(dir.path(), e2e::makeDoorPath(), options);
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, "make_door: unknown kind bogus\n" + help.out);
-    EXPECT_TRUE(dir.names().empty());
 }

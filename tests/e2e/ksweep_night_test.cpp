@@ -11,6 +11,7 @@
 #include "tests/e2e/program_runner.h"
 #include "tests/e2e/sample_night.h"
 #include "tests/support/golden_notice.h"
+#include "tests/support/upper_case.h"
 #include "tools/layout/door_layout.h"
 
 namespace {
@@ -21,6 +22,7 @@ const std::string nightTime = "@1996-03-05 14:07:00";
 
 using test_support::counted;
 using test_support::int16;
+using test_support::upperCased;
 
 // main.dat's record of an area once freed.
 std::string abandoned(std::int16_t counter)
@@ -34,14 +36,6 @@ std::string replaced(std::string file, std::size_t index, const std::string &rec
     return file;
 }
 
-std::string upper(std::string name)
-{
-    for (char &c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
-}
-
 // The sample night (tests/e2e/sample_night.h) and what it must leave.
 struct SampleNight {
     e2e::TempDir dir;
@@ -53,7 +47,7 @@ struct SampleNight {
         for (const auto &name : dir.names()) {
             before[name] = *dir.get(name);
             if (dosNames)
-                std::filesystem::rename(dir.file(name), dir.file(upper(name)));
+                std::filesystem::rename(dir.file(name), dir.file(upperCased(name)));
         }
     }
 
@@ -153,7 +147,7 @@ TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)
     std::vector<std::string> names;
     for (const auto &[name, bytes] : night.expected()) {
         // Existing files are written where they are; the log is new.
-        const std::string stored = name == "log.txt" ? name : upper(name);
+        const std::string stored = name == "log.txt" ? name : upperCased(name);
         names.push_back(stored);
         EXPECT_EQ(night.dir.get(stored), bytes) << stored;
     }

@@ -280,7 +280,7 @@ void TerminalSession::sendKeys(const std::vector<std::string> &keys, bool litera
 {
     std::string arguments = "send-keys -t " + name_ + (literal ? " -l" : "");
     for (const auto &key : keys)
-        arguments += " " + shellQuote(key);
+        arguments.append(" ").append(shellQuote(key));
     tmux(arguments);
 }
 

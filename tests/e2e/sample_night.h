@@ -1,6 +1,8 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program_runner.h"
 #include "tools/layout/door_layout.h"
@@ -29,5 +31,35 @@ inline const std::string sampleNightScreen = "Kestle Maintenance Utility v2.0\n"
                                              "Removing Night Sky...  \n"
                                              "Done...\n"
                                              "\n";
+
+// The night's time, with the clock at its own pace, so that a notice's
+// stamp reads 14:07 however slow the machine.
+inline const std::string sampleNightTime = "@1996-03-05 14:07:00";
+
+// KSWEEP20 run in `dir` with `arguments`, `input` as its standard input,
+// on libfaketime's `fakeTime`.
+inline RunResult runKsweep(const TempDir &dir, const std::vector<std::string> &arguments, const std::string &input = "",
+                           const std::string &fakeTime = sampleNightTime)
+{
+    RunOptions options;
+    options.arguments = arguments;
+    options.input = input;
+    options.fakeTime = fakeTime;
+    return runIn(dir.path(), ksweepPath(), options);
+}
+
+// The names of the areas main.dat shows abandoned that were not before.
+inline std::set<std::string> freedInMainDat(const std::string &before, const std::string &after)
+{
+    std::set<std::string> freed;
+    for (std::size_t at = 0; at + 66 <= after.size(); at += 66) {
+        const std::string name = before.substr(at + 32, static_cast<unsigned char>(before[at + 31]));
+        if (after.substr(at + 31, 11) == "\x0A"
+                                         "Abandoned!" &&
+            before.substr(at + 31, 11) != after.substr(at + 31, 11))
+            freed.insert(name);
+    }
+    return freed;
+}
 
 } // namespace e2e

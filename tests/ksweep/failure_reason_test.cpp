@@ -111,24 +111,27 @@ TEST(FailureReasons, EveryExitWithStatusOneNamesTheFileTheOperationAndTheReasonO
 TEST(FailureReasons, AsTheIdentityRootTookTheReasonSaysAsWhom)
 {
     const platform::TakenIdentity bbs{"bbs", "/srv/bbs/kestle"};
-    TestHost t;
-    writeDoor(t.files);
-    t.files.faultError = EACCES;
-    t.files.failOn(Op::open, "log.txt");
-    EXPECT_EQ(ksweep::runKsweepProgram(t.host, "", "1", std::nullopt, bbs), 1);
-    EXPECT_EQ(t.console.errors,
-              std::vector<std::string>{"KSWEEP20: cannot write log.txt as bbs (the owner of /srv/bbs/kestle): "
-                                       "Permission denied"});
-
-    // A main.dat it may not open is a warning that says so too.
-    TestHost unopened;
-    writeDoor(unopened.files);
-    unopened.files.faultError = EACCES;
-    unopened.files.failOn(Op::open, "main.dat");
-    EXPECT_EQ(ksweep::runKsweepProgram(unopened.host, "/S", "1", std::nullopt, bbs), 0);
-    EXPECT_EQ(unopened.console.errors,
-              std::vector<std::string>{"KSWEEP20: cannot open main.dat as bbs (the owner of /srv/bbs/kestle): "
-                                       "Permission denied (every area reads offline)"});
+    struct Case {
+        const char *file;
+        const char *argument;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"log.txt", "", 1, "KSWEEP20: cannot write log.txt as bbs (the owner of /srv/bbs/kestle): Permission denied"},
+        // A main.dat it may not open is a warning that says so too.
+        {"main.dat", "/S", 0,
+         "KSWEEP20: cannot open main.dat as bbs (the owner of /srv/bbs/kestle): Permission denied (every area reads "
+         "offline)"},
+    };
+    for (const Case &c : cases) {
+        TestHost t;
+        writeDoor(t.files);
+        t.files.faultError = EACCES;
+        t.files.failOn(Op::open, c.file);
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1", std::nullopt, bbs), c.status) << c.file;
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{c.line}) << c.file;
+    }
 }
 
 TEST(FailureReasons, EndOfInputKeepsItsOwnLine)

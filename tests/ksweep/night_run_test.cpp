@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "tests/ksweep/night_door.h"
+#include "tests/support/upper_case.h"
 
 using namespace night_door;
 namespace colour = common::colour;
+using test_support::upperCased;
 
 namespace {
 
@@ -23,14 +25,6 @@ std::vector<std::string> sweptNames()
     for (const char *name : {"main.bsy", "user.bsy", "ac.bsy", "limit.bsy", "bulletin.bsy", "port.bsy"})
         names.push_back(name);
     return names;
-}
-
-std::string upperCased(std::string name)
-{
-    for (char &c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
 }
 
 // Every file operation of a run, in order.

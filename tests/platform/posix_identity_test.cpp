@@ -36,7 +36,7 @@ std::string identityIn(const std::string &folder)
             gid_t groups[64];
             const int count = ::getgroups(64, groups);
             for (int i = 0; i < count; ++i)
-                text += " " + std::to_string(groups[i]);
+                text.append(" ").append(std::to_string(groups[i]));
             if (outcome.taken)
                 text += " as " + outcome.taken->account + " " + outcome.taken->directory;
         }
