@@ -97,7 +97,7 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
         {"/H in 2026", true, "/H", Door::sample, none, night2026, 0, ""},
         {"--help in 2026", true, "--help", Door::sample, none, night2026, 0, ""},
         {"--version", true, "--version", Door::sample, none, night1996, 0, ""},
-        {"-h", true, "-h", Door::sample, none, night1996, 0, noSwitch("-h")},
+        {"-h", true, "-h", Door::sample, none, night1996, 2, "KSWEEP20: unknown option '-h'; try 'KSWEEP20 --help'"},
         {"S", true, "S", Door::sample, none, night1996, 0, noSwitch("S")},
         {"the night", true, "", Door::sample, none, night1996, 0, ""},
         {"the night, main.dat there but no file", true, "", Door::sample, directoryFor("main.dat"), night1996, 1,

@@ -169,11 +169,11 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         {"/c", true, false, {dates}},
         {"--help", false, false, {}},
         {"--version", false, false, {}},
-        {"-h", true, false, {noSwitch("-h"), year}},
+        {"help", true, false, {noSwitch("help"), year}},
         {"", true, true, {}},
         {"/S", true, true, {}},
         {"/C", true, true, {}},
-        {"-h", true, true, {noSwitch("-h")}},
+        {"help", true, true, {noSwitch("help")}},
         {"S", true, true, {noSwitch("S")}},
         {"/X", true, true, {noSwitch("/X")}},
         {"/", true, true, {noSwitch("/")}},
@@ -189,7 +189,7 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << trace;
         EXPECT_EQ(t.console.errors, c.errors) << trace;
         // The night with an area to examine logs its dates, yet warns once.
-        if (c.door && !c.today && (!*c.argument || c.argument == std::string("-h"))) {
+        if (c.door && !c.today && (!*c.argument || c.argument == std::string("help"))) {
             EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos) << trace;
         }
     }
