@@ -119,7 +119,8 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
             common::endProgram(refusalStatus, std::string(programName) + ": " + *refusal);
         MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real,
                            json ? MaintenanceRun::Screen::unread : MaintenanceRun::Screen::shown);
-        const MaintenanceRun::Night night = run.runNight();
+        const MaintenanceRun::Night night = run.runNight(dryRun ? MaintenanceRun::WithoutMainDat::asTheDoor
+                                                                : MaintenanceRun::WithoutMainDat::leaveAlone);
         outcome.reported = true;
         outcome.today = night.today;
         outcome.recovery = night.recovery;

@@ -88,7 +88,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
         common::endProgram(0);
     }
     // A screen shows what it could load; the sysop reads the warning there.
-    warnAboutMainDat(guard, false);
+    warnAboutMainDat(guard, false, "every area reads offline");
     // Both create main2.dat when it is missing, every area dated today.
     warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
@@ -112,7 +112,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     common::endProgram(0);
 }
 
-MaintenanceRun::Night MaintenanceRun::runNight()
+MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
 {
     host_.signals.switchOffBreak();
     // One run at a time: the night holds the directory from before its
@@ -126,7 +126,11 @@ MaintenanceRun::Night MaintenanceRun::runNight()
         night.refusal = guard.refusal;
         return night;
     }
-    warnAboutMainDat(guard, true);
+    const bool leftAlone =
+        withoutMainDat == WithoutMainDat::leaveAlone && guard.unopened && guard.unopened->error == ENOENT;
+    warnAboutMainDat(guard, true, leftAlone ? "nothing was created or deleted here" : "every area reads offline");
+    if (leftAlone)
+        return night;
     LoadedDoor door = loadDoor();
     warnAboutToday("no area is freed by the rules");
     printBanner();
@@ -220,14 +224,14 @@ std::optional<std::string> MaintenanceRun::unopenedFailure(const Unopened &unope
 
 // A night started in the wrong directory (a crontab line without cd) would
 // otherwise print "Done..." and leave fresh settings files behind there.
-void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure)
+void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure, std::string_view consequence)
 {
     if (!guard.unopened)
         return;
     const std::string program(programName);
     if (guard.unopened->error == ENOENT)
-        messages_.warn(program + ": no main.dat in " + host_.files.location() +
-                       ": not a door directory? (every area reads offline)");
+        messages_.warn(program + ": no main.dat in " + host_.files.location() + ": not a door directory? (" +
+                       std::string(consequence) + ")");
     else if (!unopenedIsFailure)
         messages_.warn(common::openFailureLine(program, *guard.unopened, messages_.identity) +
                        " (every area reads offline)");

@@ -272,3 +272,34 @@ TEST(FailureReasons, AMainOrUserFileThereThatWouldNotOpenFailsTheNightItStillRun
         EXPECT_EQ(t.files.get("log.txt").value_or("").find("Idle Hall") != std::string::npos, c.freed && real);
     }
 }
+
+// Without main.dat the door's night creates the settings files and sweeps
+// the flags, as it always did; the monitored night (--report, the timer's)
+// warns and leaves the directory as it found it: a share that did not
+// mount stays an empty mount point.
+TEST(FailureReasons, TheReportedNightLeavesADirectoryWithoutMainDatAsItWas)
+{
+    const std::string here = "KSWEEP20: no main.dat in /memory/door: not a door directory? ";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string warning;
+        std::vector<std::string> namesAfter;
+    };
+    const Case cases[] = {
+        {{}, here + "(every area reads offline)", {"main2.dat", "maint.dat"}},
+        {{"--report"}, here + "(nothing was created or deleted here)", {"node.1"}},
+        {{"--report", "--json"}, here + "(nothing was created or deleted here)", {"node.1"}},
+        {{"--dry-run"}, here + "(every area reads offline)", {"node.1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "the night" : c.arguments.front());
+        TestHost t;
+        t.files.put("node.1", "");
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.arguments, "1"), 0);
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{c.warning});
+        EXPECT_EQ(t.files.names(), c.namesAfter);
+        if (c.arguments.size() > 1) {
+            EXPECT_NE(t.console.transcript.find("\"ok\": false"), std::string::npos);
+        }
+    }
+}
