@@ -6,6 +6,7 @@
 #include "common/record_io.h"
 #include "common/record_layouts.h"
 #include "ksdump/file_layout.h"
+#include "ksdump/journal_summary.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
 #include "platform/cp437.h"
@@ -232,9 +233,10 @@ std::optional<Layout> doorLayoutIn(const std::string &folder)
 
 Json dumpDoor(const std::string &folder, const std::string &shownPath)
 {
-    Json door = {{"directory", shownPath}, {"layout", nullptr},        {"layouts", Json::object()},
-                 {"areas", Json::array()}, {"settings", nullptr},      {"users", nullptr},
-                 {"notes", Json::array()}, {"problems", Json::array()}};
+    Json door = {{"directory", shownPath}, {"layout", nullptr},      {"layouts", Json::object()},
+                 {"areas", Json::array()}, {"settings", nullptr},    {"users", nullptr},
+                 {"journal", nullptr},     {"notes", Json::array()}, {"problems", Json::array()}};
+    door["journal"] = journalSummary(folder);
 
     const SmallFile areas = readSmall(door, folder, "main.dat", std::nullopt);
     if (!areas.shown()) {
