@@ -177,9 +177,7 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
                 summary["lastStamp"] = std::move(stamp);
             }
             if (placeholder) {
-                std::string quiet = "empty base, quiet since ";
-                platform::appendCp437AsUtf8(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
-                summary["placeholder"] = std::move(quiet);
+                summary["placeholder"] = quietSinceText(common::textAt(first.data(), fields.stamp));
             }
         }
     } else {

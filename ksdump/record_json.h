@@ -47,4 +47,8 @@ private:
 // bytes as zeros, which is no setting anyone made.
 Json settingsJson(std::string_view held);
 
+// What an empty base's placeholder says: "empty base, quiet since 02/01/96",
+// its CompactDate as MM/DD/YY like every date shown; other bytes as they are.
+std::string quietSinceText(std::string_view stamp);
+
 } // namespace ksdump

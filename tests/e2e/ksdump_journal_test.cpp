@@ -40,7 +40,8 @@ TEST(KsdumpJournal, TheDoorViewNamesTheJournalsState)
          "Journal: ksweep.jnl: the removal of \"Chat Corner\" (area a) that a stopped run left unfinished is pending; "
          "the next night (or KSWEEP20 /C) finishes or undoes it",
          {{"file", "ksweep.jnl"}, {"state", "pending"}, {"area", "a"}, {"name", "Chat Corner"}, {"problem", nullptr}}},
-        {"another program's file", "printf 'not a journal' >KSWEEP.JNL",
+        {"another program's file",
+         "printf 'not a journal' >KSWEEP.JNL",
          "Journal: KSWEEP.JNL is not a journal KSWEEP20 wrote whole (it does not begin as one); no night takes it: "
          "see KSWEEP20 --set-journal-aside",
          {{"file", "KSWEEP.JNL"},
