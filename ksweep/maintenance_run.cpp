@@ -89,8 +89,10 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     }
     // A screen shows what it could load; the sysop reads the warning there.
     warnAboutMainDat(guard, false, "every area reads offline");
-    // Both create main2.dat when it is missing, every area dated today.
-    warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
+    // Both create main2.dat when it is missing, every area dated today; one
+    // that is there is not rewritten, and today matters to neither screen.
+    if (!platform::exists(host_.files, "main2.dat"))
+        warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (mode == Mode::show) {
         warnAboutPendingRemoval(host_, messages_);
         const LoadedDoor door = loadDoor();

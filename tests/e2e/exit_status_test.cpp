@@ -92,7 +92,8 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
          "(8 of 70); nothing done: restore main.dat from a copy"},
 
         {"/S in 2026", true, "/S", Door::sample, without("main2.dat"), night2026, 0, dates},
-        {"/C in 2026", true, "/C", Door::sample, none, night2026, 0, dates},
+        {"/C in 2026", true, "/C", Door::sample, none, night2026, 0, ""}, // main2.dat there, not rewritten
+        {"/C in 2026 without main2.dat", true, "/C", Door::sample, without("main2.dat"), night2026, 0, dates},
         {"/S in 1996", true, "/S", Door::sample, without("main2.dat"), night1996, 0, ""},
         {"/H in 2026", true, "/H", Door::sample, none, night2026, 0, ""},
         {"--help in 2026", true, "--help", Door::sample, none, night2026, 0, ""},

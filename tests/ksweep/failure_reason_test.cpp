@@ -165,8 +165,9 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         {"/S", false, false, {noDoor, dates}},
         {"/H", false, false, {}},
         {"", true, false, {year}},
-        {"/S", true, false, {dates}},
-        {"/c", true, false, {dates}},
+        // A main2.dat there is not rewritten: today matters to no screen.
+        {"/S", true, false, {}},
+        {"/c", true, false, {}},
         {"--help", false, false, {}},
         {"--version", false, false, {}},
         {"help", true, false, {noSwitch("help"), year}},
