@@ -107,7 +107,9 @@ struct Entry {
 
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
-// in letter case is used instead. Files created get the lower-case name.
+// in letter case is used instead. A file created gets the name as given
+// (common::createdName chooses it in the door's letter case); a temporary
+// made afresh, the lower-case name.
 // Only regular files are door files: a name that finds a FIFO, a device, a
 // socket or a directory cannot be opened, and nothing is created over it.
 class Directory {

@@ -156,7 +156,7 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     case Creation::exclusive:
         if (found)
             return {nullptr, {"create", std::string(name), EEXIST}};
-        return createFresh(name, lowered(name), flags, writes);
+        return createFresh(name, std::string(name), flags, writes);
     case Creation::truncating:
         break;
     }
@@ -281,7 +281,7 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
     const std::string asked(name);
     if (resolve(name))
         return FileFailure{"create", asked, EEXIST};
-    const std::string target = lowered(name);
+    const std::string target = asked;
 
     // A file without a name until it is whole.
     if (const int fd = calls_->open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {

@@ -268,7 +268,7 @@ platform::Opened MemoryDirectory::createMissing(std::string_view name, Writes wr
     if (resolve(name))
         return {nullptr, {"create", asked, EEXIST}};
     auto entry = newEntry();
-    entries_[lowered(name)] = entry;
+    entries_[asked] = entry;
     return openEntry(asked, entry, writes);
 }
 
@@ -361,7 +361,7 @@ std::optional<platform::FileFailure> MemoryDirectory::createWhole(std::string_vi
     auto entry = newEntry();
     entry->data = std::string(bytes);
     entry->durable = entry->data;
-    entries_[lowered(name)] = entry;
+    entries_[asked] = entry;
     if (fails(Op::syncDirectory, "."))
         return platform::FileFailure{"create", asked, faultError};
     flushNames();
