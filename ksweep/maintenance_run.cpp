@@ -89,6 +89,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     }
     // A screen shows what it could load; the sysop reads the warning there.
     warnAboutMainDat(guard, false, "every area reads offline");
+    warnAboutSpellings();
     // Both create main2.dat when it is missing, every area dated today; one
     // that is there is not rewritten, and today matters to neither screen.
     if (!platform::exists(host_.files, "main2.dat"))
@@ -133,6 +134,7 @@ MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
     warnAboutMainDat(guard, true, leftAlone ? "nothing was created or deleted here" : "every area reads offline");
     if (leftAlone)
         return night;
+    warnAboutSpellings();
     LoadedDoor door = loadDoor();
     warnAboutToday("no area is freed by the rules");
     printBanner();
@@ -237,6 +239,22 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure
     else if (!unopenedIsFailure)
         messages_.warn(common::openFailureLine(program, *guard.unopened, messages_.identity) +
                        " (every area reads offline)");
+}
+
+void MaintenanceRun::warnAboutSpellings()
+{
+    for (const char *name : {"main.dat", "main2.dat", "maint.dat", "user.dat", "log.txt"}) {
+        const std::vector<std::string> spellings = host_.files.spellingsOf(name);
+        if (spellings.size() < 2)
+            continue;
+        const auto used = host_.files.entriesOf({name}).at(0);
+        std::string all;
+        for (std::size_t i = 0; i < spellings.size(); ++i)
+            all += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + spellings[i];
+        messages_.warn(std::string(programName) + ": " + name + " is here under " + std::to_string(spellings.size()) +
+                       " names, " + all + "; this run uses " + (used ? used->name : std::string(name)) +
+                       " and never reads or writes the others");
+    }
 }
 
 // Day counting knows only 1994 to 1999, so on any other date no count is

@@ -99,6 +99,9 @@ private:
     std::optional<std::string> unopenedFailure(const Unopened &unopened);
     // `consequence`: what the date means for this run.
     void warnAboutToday(std::string_view consequence);
+    // A door file there under two spellings (main.dat and MAIN.DAT): which
+    // one the run uses.
+    void warnAboutSpellings();
 
     void printBanner();
     // Frees what is due in `door`'s table, which the removals change.

@@ -167,6 +167,10 @@ public:
     // that name exists in any letter case; from one listing of the
     // directory where that is cheaper than looking up each name.
     virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
+    // Every entry whose name differs from `name` only in letter case, the
+    // one the rule finds among them, sorted: more than one when a door
+    // holds both main.dat and MAIN.DAT.
+    virtual std::vector<std::string> spellingsOf(std::string_view name) = 0;
 };
 
 // Whether `name` finds an entry of any kind, by the letter-case rule.

@@ -405,6 +405,20 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
     return found;
 }
 
+std::vector<std::string> PosixDirectory::spellingsOf(std::string_view name)
+{
+    std::vector<std::string> spellings;
+    const std::string wanted = lowered(name);
+    if (DIR *dir = ::opendir(folder_.c_str())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (lowered(entry->d_name) == wanted)
+                spellings.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(spellings.begin(), spellings.end());
+    return spellings;
+}
+
 std::string PosixDirectory::location() const
 {
     char *path = ::realpath(folder_.c_str(), nullptr);

@@ -423,6 +423,15 @@ std::optional<int> MemoryDirectory::changeRefused(std::string_view name)
     return std::nullopt;
 }
 
+std::vector<std::string> MemoryDirectory::spellingsOf(std::string_view name)
+{
+    std::vector<std::string> spellings;
+    for (const auto &[stored, entry] : entries_)
+        if (lowered(stored) == lowered(name))
+            spellings.push_back(stored);
+    return spellings; // a map's keys, sorted
+}
+
 std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)
 {
     std::vector<std::optional<platform::Entry>> found;

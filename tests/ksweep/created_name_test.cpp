@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ksweep/ksweep_program.h"
 #include "platform/letter_case.h"
 #include "tests/ksweep/night_door.h"
 
@@ -32,5 +33,21 @@ TEST(CreatedNames, TheNightsNewFilesFollowTheDoorsLetterCase)
                 expected.push_back(upper ? platform::uppered(name) : name);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(t.files.names(), expected);
+    }
+}
+
+// A door file under two spellings: the run says which one it uses, the
+// night and the screens alike, and the document is then not "ok".
+TEST(CreatedNames, ADoorFileUnderTwoSpellingsIsNamedWithTheOneUsed)
+{
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{{}, {"/S"}, {"--dry-run"}}) {
+        SCOPED_TRACE(arguments.empty() ? "the night" : arguments.front());
+        TestHost t;
+        putChatCornerDoor(t.files);
+        t.files.put("MAIN.DAT", *t.files.get("main.dat"));
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, arguments, "1"), 0);
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSWEEP20: main.dat is here under 2 names, MAIN.DAT and "
+                                                             "main.dat; this run uses main.dat and never reads or "
+                                                             "writes the others"});
     }
 }
