@@ -26,6 +26,7 @@ usr/local/share/doc/kestle-tools/README
 usr/local/share/doc/kestle-tools/changelog.gz
 usr/local/share/doc/kestle-tools/copyright
 usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron
+usr/local/share/lintian/overrides/kestle-tools
 usr/local/share/man/man1/KSLIFT20.1.gz
 usr/local/share/man/man1/KSWEEP20.1.gz
 usr/local/share/man/man1/ksdump.1.gz"
