@@ -24,6 +24,8 @@ void ChangeList::before(std::string_view name, const std::optional<platform::Ent
 void ChangeList::written(std::string_view name)
 {
     Name &known = at(name);
+    if (!known.before && !known.present)
+        known.madeAs = std::string(name);
     known.present = true;
     known.written = true;
 }
@@ -47,7 +49,7 @@ DirectoryChanges ChangeList::changes() const
         if (name.before && !name.present)
             out.deleted.push_back(name.before->name);
         else if (!name.before && name.present)
-            out.created.push_back(key);
+            out.created.push_back(name.madeAs.empty() ? key : name.madeAs);
         else if (name.before && name.present && name.written)
             out.changed.push_back(name.before->name);
         if (name.passedOver && name.before)

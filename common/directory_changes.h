@@ -46,6 +46,9 @@ private:
         bool present = false;
         bool written = false;
         bool passedOver = false;
+        // How a file made by the run is spelled (LOG.TXT in an upper-case
+        // door).
+        std::string madeAs;
     };
     Name &at(std::string_view name);
 

@@ -11,7 +11,8 @@ DirectoryHold::DirectoryHold(platform::Host &host, ProgramMessages &messages) : 
     const std::string &name = messages.program;
     Attempt attempt = lock.tryTake();
     if (attempt == Attempt::held) {
-        host.console.writeError(name + ": another run holds " + lock.where() + "; waiting up to 60 seconds");
+        host.console.writeError(name + ": another run holds " + lock.where() + "; waiting up to 60 seconds",
+                                platform::Severity::notice);
         // The waits go through the clock, so that a test need not sleep.
         for (int waited = 0; attempt == Attempt::held && waited < waitMilliseconds; waited += retryMilliseconds) {
             platform::wait(host, retryMilliseconds);

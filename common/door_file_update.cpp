@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/created_name.h"
 #include "common/record_io.h"
 
 namespace common {
@@ -19,7 +20,10 @@ bool DoorFileUpdate::open(Creation creation)
 {
     // Each open starts the update afresh.
     failed_ = false;
-    platform::Opened opened = files_.open(name_, creation, writes_);
+    // A file made gets the door's letter case; an existing one is found in
+    // any.
+    const std::string name = creation == Creation::exclusive ? createdName(files_, name_) : name_;
+    platform::Opened opened = files_.open(name, creation, writes_);
     if (!opened)
         return fail(opened.failure);
     file_ = std::move(opened.file);

@@ -6,7 +6,7 @@ namespace common {
 
 LongOption readLongOption(std::string_view firstArgument, bool nightOptionsKnown)
 {
-    if (firstArgument.substr(0, 2) != "--")
+    if (!firstArgument.starts_with('-'))
         return LongOption::none;
     if (firstArgument == "--help")
         return LongOption::help;
@@ -32,8 +32,15 @@ std::string usageLine(std::string_view program, const std::string &what)
 LongOptions readLongOptions(std::span<const std::string> arguments, std::string_view program)
 {
     LongOptions read;
-    if (arguments.empty() || readLongOption(arguments.front(), true) == LongOption::none)
+    if (arguments.empty())
         return read;
+    const std::string &first = arguments.front();
+    const LongOption firstOption = readLongOption(first, true);
+    if (firstOption == LongOption::none)
+        return read;
+    // "-h" and its like are read nowhere below, where only "--" counts.
+    if (firstOption == LongOption::unknown && !first.starts_with("--"))
+        return {firstOption, false, unknownOptionLine(program, first)};
     std::optional<LongOption> night;
     for (const std::string &argument : arguments) {
         if (argument.substr(0, 2) != "--")

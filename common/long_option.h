@@ -9,17 +9,20 @@
 
 namespace common {
 
-// A first argument that begins with "--" is a long option and never the
-// maintenance event or any other of the DOS-era meanings.
+// A first argument that begins with "-" is an option and never the
+// maintenance event or any other of the DOS-era meanings: a Unix hand's
+// "-h" must not start a night. A DOS batch file passes "/" switches, so
+// nothing there begins with "-".
 enum class LongOption { none, help, version, dryRun, report, unknown };
 
-// `none` when `firstArgument` does not begin with "--". "--dry-run" and
-// "--report" are known only where `nightOptionsKnown`; "--" alone is
-// unknown, like any other.
+// `none` when `firstArgument` does not begin with "-". "--dry-run" and
+// "--report" are known only where `nightOptionsKnown`; "-", "--" and every
+// short option ("-h") are unknown, like any other.
 LongOption readLongOption(std::string_view firstArgument, bool nightOptionsKnown);
 
 // What KSWEEP20's arguments ask for. A first argument that does not begin
-// with "--" keeps its DOS-era meaning, whatever follows (`none`). After a
+// with "-" keeps its DOS-era meaning, whatever follows (`none`); one that
+// begins with a single "-" is unknown. After a
 // long option every further argument that begins with "--" is read too:
 // "--json" goes with "--dry-run" or "--report", in either order; "--help"
 // and "--version" answer where they come, what follows unread; any other is

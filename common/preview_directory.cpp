@@ -170,7 +170,8 @@ std::shared_ptr<PreviewDirectory::Shadow> PreviewDirectory::madeFromNothing(std:
 {
     auto shadow = std::make_shared<Shadow>();
     shadow->present = true;
-    shadow->spelled = lowered(name);
+    // Spelled as the real directory would make it: as given.
+    shadow->spelled = std::string(name);
     shadow->written.emplace(0);
     return shadow;
 }
@@ -245,7 +246,7 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
     if (shadow->present)
         made->spelled = shadow->spelled;
     shadows_[key] = made;
-    list_.written(key);
+    list_.written(made->spelled);
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(made), nullptr), {}};
 }
 

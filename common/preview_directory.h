@@ -39,6 +39,8 @@ public:
     std::optional<int> writeRefused(std::string_view name) override { return real_.writeRefused(name); }
     // The entries as the preview now shows them.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
+    // The real directory's: the night makes no second spelling of a name.
+    std::vector<std::string> spellingsOf(std::string_view name) override { return real_.spellingsOf(name); }
 
     // What a run over this directory would have done to `real`.
     DirectoryChanges changes() const { return list_.changes(); }

@@ -77,9 +77,9 @@ int runProgram(platform::Host &host, ProgramMessages &messages, const std::funct
         messages.atEnd({end.status, end.errorLine, messages.warnings});
     host.console.finish();
     for (const std::string &warning : messages.warnings)
-        host.console.writeError(warning);
+        host.console.writeError(warning, platform::Severity::warning);
     if (!end.errorLine.empty())
-        host.console.writeError(end.errorLine);
+        host.console.writeError(end.errorLine, platform::Severity::error);
     return end.status;
 }
 

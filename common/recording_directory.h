@@ -30,6 +30,7 @@ public:
     {
         return real_.entriesOf(names);
     }
+    std::vector<std::string> spellingsOf(std::string_view name) override { return real_.spellingsOf(name); }
 
     // What the run has done to `real` so far.
     DirectoryChanges changes() const { return list_.changes(); }

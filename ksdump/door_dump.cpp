@@ -7,6 +7,7 @@
 #include "common/record_io.h"
 #include "common/record_layouts.h"
 #include "ksdump/file_layout.h"
+#include "ksdump/journal_summary.h"
 #include "ksdump/record_blocks.h"
 #include "ksdump/record_json.h"
 #include "platform/cp437.h"
@@ -181,9 +182,7 @@ Json baseSummary(Json &door, const std::string &folder, int area, std::optional<
                 summary["lastStampIso"] = stampIsoJson(common::textAt(last.data(), fields.stamp), years);
             }
             if (placeholder) {
-                std::string quiet = "empty base, quiet since ";
-                platform::appendCp437AsUtf8(quiet, common::textAt(first.data(), fields.stamp).substr(0, 6));
-                summary["placeholder"] = std::move(quiet);
+                summary["placeholder"] = quietSinceText(common::textAt(first.data(), fields.stamp));
             }
         }
     } else {
@@ -239,9 +238,10 @@ std::optional<Layout> doorLayoutIn(const std::string &folder)
 
 Json dumpDoor(const std::string &folder, const std::string &shownPath, const platform::YearWindow &years)
 {
-    Json door = {{"directory", shownPath}, {"layout", nullptr},        {"layouts", Json::object()},
-                 {"areas", Json::array()}, {"settings", nullptr},      {"users", nullptr},
-                 {"notes", Json::array()}, {"problems", Json::array()}};
+    Json door = {{"directory", shownPath}, {"layout", nullptr},      {"layouts", Json::object()},
+                 {"areas", Json::array()}, {"settings", nullptr},    {"users", nullptr},
+                 {"journal", nullptr},     {"notes", Json::array()}, {"problems", Json::array()}};
+    door["journal"] = journalSummary(folder);
 
     const SmallFile areas = readSmall(door, folder, "main.dat", std::nullopt, years);
     if (!areas.shown()) {

@@ -106,9 +106,7 @@ void dumpFile(platform::File &file, const std::string &name, const FileKind &kin
                 return;
             }
             first = record;
-            std::string quiet = "empty base, quiet since ";
-            platform::appendCp437AsUtf8(quiet, common::textAt(bytes.data(), common::messageLayout.stamp).substr(0, 6));
-            first["placeholder"] = std::move(quiet);
+            first["placeholder"] = quietSinceText(common::textAt(bytes.data(), common::messageLayout.stamp));
             sink.record(first);
         },
         upTo);

@@ -194,4 +194,17 @@ Json settingsJson(std::string_view held)
     return result;
 }
 
+std::string quietSinceText(std::string_view stamp)
+{
+    const std::string_view date = stamp.substr(0, 6);
+    std::string text = "empty base, quiet since ";
+    if (date.size() == 6 && date.find_first_not_of("0123456789") == std::string_view::npos) {
+        text += std::string(date.substr(0, 2)) + "/" + std::string(date.substr(2, 2)) + "/" +
+                std::string(date.substr(4, 2));
+        return text;
+    }
+    platform::appendCp437AsUtf8(text, date);
+    return text;
+}
+
 } // namespace ksdump

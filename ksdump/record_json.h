@@ -67,4 +67,8 @@ Json stampIsoJson(std::string_view stamp, const platform::YearWindow &years);
 // bytes as zeros, which is no setting anyone made.
 Json settingsJson(std::string_view held);
 
+// What an empty base's placeholder says: "empty base, quiet since 02/01/96",
+// its CompactDate as MM/DD/YY like every date shown; other bytes as they are.
+std::string quietSinceText(std::string_view stamp);
+
 } // namespace ksdump

@@ -213,6 +213,17 @@ std::string renderDoor(const Json &door)
             out += "  created " + area["created"].get<std::string>();
         out += (area["protected"].get<bool>() ? "  protected  " : "  ") + baseText(area["base"]) + "\n";
     }
+    if (const Json &journal = door["journal"]; !journal.is_null()) {
+        out += "Journal: " + platform::shownUtf8(journal["file"].get<std::string>());
+        if (journal["state"] == "pending")
+            out += ": the removal of " + quoted(journal["name"]) + " (area " + journal["area"].get<std::string>() +
+                   ") that a stopped run left unfinished is pending; the next night (or KSWEEP20 /C) finishes or "
+                   "undoes it";
+        else
+            out += " is not a journal KSWEEP20 wrote whole (" + journal["problem"].get<std::string>() +
+                   "); no night takes it: see KSWEEP20 --set-journal-aside";
+        out += "\n";
+    }
     for (const Json &note : door["notes"])
         out += "Note: " + note.get<std::string>() + "\n";
     return out;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/area_names.h"
+#include "common/created_name.h"
 #include "common/door_file_update.h"
 #include "common/program_end.h"
 #include "common/record_io.h"
@@ -77,7 +78,7 @@ SettingsFile openOrMakeWhole(platform::Host &host, const char *name, const std::
     if (!opened && opened.failure.error != ENOENT && platform::exists(host.files, name))
         common::endProgram(opened.failure);
     if (!opened) {
-        const auto failure = host.files.createWhole(name, bytes);
+        const auto failure = host.files.createWhole(common::createdName(host.files, name), bytes);
         if (!failure)
             return {true, nullptr, static_cast<std::int64_t>(bytes.size())};
         if (failure->error != EEXIST)
@@ -192,7 +193,7 @@ void saveSettings(platform::Host &host, const common::MaintSettings &settings)
         common::endProgram(settingsFile.failure());
     // Gone since the load: made whole, as the night makes it, for a
     // maint.dat left empty by a kill would read as "every rule off".
-    const auto failure = host.files.createWhole(settingsName, bytes);
+    const auto failure = host.files.createWhole(common::createdName(host.files, settingsName), bytes);
     if (!failure)
         return;
     if (failure->error != EEXIST)

@@ -29,11 +29,11 @@ constexpr const char *usageText[] = {
     "       KSWEEP20 --help | --version",
     "",
     "Looks after the areas of the Kestle door whose directory is the current one.",
-    "Without a switch (or with any first argument not listed here, which it then",
-    "points out on standard error) it runs the maintenance night: it frees every",
-    "area whose last message, or whose owner's last call, lies more than the set",
-    "number of days back, or that is older than the set maximum, then deletes",
-    "the door's busy flags.",
+    "Without a switch (or with any other first argument that does not begin with",
+    "\"-\", which it then points out on standard error) it runs the maintenance",
+    "night: it frees every area whose last message, or whose owner's last call,",
+    "lies more than the set number of days back, or that is older than the set",
+    "maximum, then deletes the door's busy flags.",
     "",
     "Switches (the letter in either case):",
     "  /S          show the areas and the settings",
@@ -78,15 +78,16 @@ constexpr const char *usageText[] = {
     "     refused a directory others may write, or the clock lies over a year past",
     "     the door's newest date with the years opened; the reason is on standard",
     "     error",
-    "  2  an unknown long option, --json without --dry-run or --report, a",
-    "     KESTLE_CLOCK that is none of its forms, or a KESTLE_YEARS that is neither",
-    "     1994-1999 nor 1994-2093",
+    "  2  an unknown option (a first argument beginning with \"-\" that is not",
+    "     listed here, -h included: nothing is read or changed), --json without",
+    "     --dry-run or --report, a KESTLE_CLOCK that is none of its forms, or a",
+    "     KESTLE_YEARS that is neither 1994-1999 nor 1994-2093",
     "",
     "See the manual page KSWEEP20(1).",
 };
 
-// Any argument that is no switch starts the night, as it always has; a
-// sysop who typed -h or S for help has to learn that it ran.
+// Any argument that is no switch and no option starts the night, as it
+// always has; a sysop who typed S or help for help has to learn that it ran.
 void warnAboutNoSwitch(std::string_view firstArgument, common::ProgramMessages &messages)
 {
     if (firstArgument.empty() || readCommandLine(firstArgument) != Mode::night)
@@ -123,7 +124,8 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
             common::endProgram(refusalStatus, std::string(programName) + ": " + *refusal);
         MaintenanceRun run(nightHost, messages, dryRun ? MaintenanceRun::Effect::preview : MaintenanceRun::Effect::real,
                            json ? MaintenanceRun::Screen::unread : MaintenanceRun::Screen::shown);
-        const MaintenanceRun::Night night = run.runNight();
+        const MaintenanceRun::Night night = run.runNight(dryRun ? MaintenanceRun::WithoutMainDat::asTheDoor
+                                                                : MaintenanceRun::WithoutMainDat::leaveAlone);
         outcome.reported = true;
         outcome.today = night.today;
         outcome.recovery = night.recovery;

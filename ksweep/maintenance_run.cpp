@@ -89,9 +89,12 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
         common::endProgram(0);
     }
     // A screen shows what it could load; the sysop reads the warning there.
-    warnAboutMainDat(guard, false);
-    // Both create main2.dat when it is missing, every area dated today.
-    warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
+    warnAboutMainDat(guard, false, "every area reads offline");
+    warnAboutSpellings();
+    // Both create main2.dat when it is missing, every area dated today; one
+    // that is there is not rewritten, and today matters to neither screen.
+    if (!platform::exists(host_.files, "main2.dat"))
+        warnAboutToday("creation dates written now (a new main2.dat) can never be counted");
     if (const auto wrongClock = clockNotTheBoards(host_, today_))
         messages_.warn(std::string(programName) + ": " + *wrongClock + "; a night on this clock would examine nothing");
     if (mode == Mode::show) {
@@ -115,7 +118,7 @@ void MaintenanceRun::runMaintenance(std::string_view firstArgument)
     common::endProgram(0);
 }
 
-MaintenanceRun::Night MaintenanceRun::runNight()
+MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
 {
     host_.signals.switchOffBreak();
     // One run at a time: the night holds the directory from before its
@@ -135,7 +138,12 @@ MaintenanceRun::Night MaintenanceRun::runNight()
         night.refusal = guard.refusal;
         return night;
     }
-    warnAboutMainDat(guard, true);
+    const bool leftAlone =
+        withoutMainDat == WithoutMainDat::leaveAlone && guard.unopened && guard.unopened->error == ENOENT;
+    warnAboutMainDat(guard, true, leftAlone ? "nothing was created or deleted here" : "every area reads offline");
+    if (leftAlone)
+        return night;
+    warnAboutSpellings();
     LoadedDoor door = loadDoor();
     warnAboutToday("no area is freed by the rules");
     printBanner();
@@ -230,17 +238,33 @@ std::optional<std::string> MaintenanceRun::unopenedFailure(const Unopened &unope
 
 // A night started in the wrong directory (a crontab line without cd) would
 // otherwise print "Done..." and leave fresh settings files behind there.
-void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure)
+void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure, std::string_view consequence)
 {
     if (!guard.unopened)
         return;
     const std::string program(programName);
     if (guard.unopened->error == ENOENT)
-        messages_.warn(program + ": no main.dat in " + host_.files.location() +
-                       ": not a door directory? (every area reads offline)");
+        messages_.warn(program + ": no main.dat in " + host_.files.location() + ": not a door directory? (" +
+                       std::string(consequence) + ")");
     else if (!unopenedIsFailure)
         messages_.warn(common::openFailureLine(program, *guard.unopened, messages_.identity) +
                        " (every area reads offline)");
+}
+
+void MaintenanceRun::warnAboutSpellings()
+{
+    for (const char *name : {"main.dat", "main2.dat", "maint.dat", "user.dat", "log.txt"}) {
+        const std::vector<std::string> spellings = host_.files.spellingsOf(name);
+        if (spellings.size() < 2)
+            continue;
+        const auto used = host_.files.entriesOf({name}).at(0);
+        std::string all;
+        for (std::size_t i = 0; i < spellings.size(); ++i)
+            all += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + spellings[i];
+        messages_.warn(std::string(programName) + ": " + name + " is here under " + std::to_string(spellings.size()) +
+                       " names, " + all + "; this run uses " + (used ? used->name : std::string(name)) +
+                       " and never reads or writes the others");
+    }
 }
 
 // Day counting knows only the years of its window, so on any other date no

@@ -52,9 +52,15 @@ public:
         // user.dat there that would not open), for standard error.
         std::optional<std::string> failure;
     };
+    // What a night does in a directory without main.dat: the door's night
+    // creates maint.dat and main2.dat there, finds every area offline and
+    // sweeps the busy flags; the monitored night (--report, as the timer
+    // runs it) warns and stops, so that a share that did not mount, or a
+    // wrong directory, is left as it was.
+    enum class WithoutMainDat { asTheDoor, leaveAlone };
     // The night, from the recovery of a stopped run's removal to "Done...":
     // the area pass frees what is due and the busy flags are swept.
-    Night runNight();
+    Night runNight(WithoutMainDat withoutMainDat = WithoutMainDat::asTheDoor);
 
 private:
     // What the version guard found of main.dat.
@@ -86,8 +92,8 @@ private:
     // user.dat's count, then main.dat, maint.dat and main2.dat.
     LoadedDoor loadDoor();
     // `unopenedIsFailure`: the run ends for a main.dat that would not open,
-    // and says so then.
-    void warnAboutMainDat(const Guard &guard, bool unopenedIsFailure);
+    // and says so then. `consequence`: what a missing one means for the run.
+    void warnAboutMainDat(const Guard &guard, bool unopenedIsFailure, std::string_view consequence);
     // The night's end for files that would not open: the first as the
     // reason, the other as a warning.
     std::optional<std::string> unopenedFailure(const Unopened &unopened);
@@ -95,6 +101,9 @@ private:
     void warnAboutToday(std::string_view consequence);
     // Names the areas in use of which a count gave no number, and why.
     void warnAboutUncountable(const NightReport &areas);
+    // A door file there under two spellings (main.dat and MAIN.DAT): which
+    // one the run uses.
+    void warnAboutSpellings();
 
     void printBanner();
     // Frees what is due in `door`'s table, which the removals change.

@@ -20,7 +20,7 @@ public:
     void backspace() override {}
     void flush() override {}
     void finish() override {}
-    void writeError(std::string_view line) override { errors_.writeError(line); }
+    void writeError(std::string_view line, platform::Severity severity) override { errors_.writeError(line, severity); }
 
 private:
     platform::Console &errors_;

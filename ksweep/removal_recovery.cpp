@@ -137,7 +137,20 @@ std::string nameAndLetter(const Recovery &recovery)
 [[noreturn]] void endKeepingJournal(const std::string &why)
 {
     common::endProgram(1, std::string(programName) + ": " + std::string(journalName) + why +
-                              "; nothing done, and it is kept (see KSWEEP20(1), FILES)");
+                              "; nothing done, and it is kept; see --set-journal-aside (KSWEEP20(1), FILES)");
+}
+
+// A journal that never becomes a removal's end: the sysop's way on is
+// --set-journal-aside, never the next night.
+std::string unusableText(const std::string &problem)
+{
+    return " is not a journal this program wrote whole (" + problem + ")";
+}
+
+std::string mismatchText(const Recovery &recovery, const std::string &mismatch)
+{
+    return ", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
+           ", does not match the door (" + mismatch + ")";
 }
 
 } // namespace
@@ -316,7 +329,7 @@ Recovery recoverRemoval(platform::Host &host)
     platform::CriticalSection critical(host.signals);
     const JournalReading reading = readJournal(files);
     if (!reading.journal)
-        endKeepingJournal(" is not a journal of this program (" + reading.problem + ")");
+        endKeepingJournal(unusableText(reading.problem));
     const RemovalJournal *journal = &*reading.journal;
     Recovery recovery;
     recovery.area = journal->area;
@@ -327,8 +340,7 @@ Recovery recoverRemoval(platform::Host &host)
         common::endProgram(*state.unreadable);
     switch (state.verdict) {
     case RemovalState::Verdict::keep:
-        endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
-                          ", does not match the door (" + state.mismatch + ")");
+        endKeepingJournal(mismatchText(recovery, state.mismatch));
     case RemovalState::Verdict::finish:
         if (const auto failure = removePrivateFile(files, journal->area))
             common::endProgram(*failure, privateFileKept(*journal));
@@ -351,10 +363,24 @@ Recovery recoverRemoval(platform::Host &host)
 
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages)
 {
-    if (platform::exists(host.files, journalName))
-        messages.warn(std::string(programName) + ": " + std::string(journalName) +
-                      ": a removal that an earlier run left unfinished is pending; the next night (or /C) finishes "
-                      "or undoes it");
+    platform::Directory &files = host.files;
+    if (!platform::exists(files, journalName))
+        return;
+    const std::string start = std::string(programName) + ": " + std::string(journalName);
+    const std::string wayOn = "; see --set-journal-aside (KSWEEP20(1), FILES)";
+    const JournalReading reading = readJournal(files);
+    if (!reading.journal) {
+        messages.warn(start + unusableText(reading.problem) + wayOn);
+        return;
+    }
+    const Recovery recovery{Recovery::Kind::none, reading.journal->area, reading.journal->areaName};
+    const RemovalState state = removalState(files, *reading.journal);
+    if (!state.unreadable && state.verdict == RemovalState::Verdict::keep) {
+        messages.warn(start + mismatchText(recovery, state.mismatch) + wayOn);
+        return;
+    }
+    messages.warn(start + ": the removal of " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
+                  " that a stopped run left unfinished is pending; the next night (or /C) finishes or undoes it");
 }
 
 std::string recoveryText(const Recovery &recovery, bool done)

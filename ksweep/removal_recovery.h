@@ -101,7 +101,10 @@ struct Recovery {
 // (invariants 1 and 4).
 Recovery recoverRemoval(platform::Host &host);
 
-// For the runs that only look (/S): a warning when a removal is pending.
+// For the runs that only look (/S): a warning when ksweep.jnl is there,
+// told as it is: a removal pending for its area, or a journal that no night
+// will take (not this program's, or not matching the door), whose way on is
+// --set-journal-aside.
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages);
 
 // The sentence for the sysop about a recovery: what was, or would be, done.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/journal_stream.h"
+
 namespace platform {
 
 // The 80-column, 16-colour text console. Texts are single bytes in the DOS
@@ -30,8 +32,9 @@ public:
     virtual void finish() = 0;
     // One line on standard error (messages that are not part of the screen),
     // UTF-8 as shownUtf8 gives it: a text of the door's in it is turned
-    // into UTF-8 first (cp437ToUtf8).
-    virtual void writeError(std::string_view line) = 0;
+    // into UTF-8 first (cp437ToUtf8). Where standard error is systemd's
+    // journal, the line carries its level, so that journalctl -p shows it.
+    virtual void writeError(std::string_view line, Severity severity) = 0;
 };
 
 } // namespace platform

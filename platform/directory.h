@@ -106,7 +106,9 @@ struct Entry {
 
 // The current directory. Names are the lower-case names of the layouts;
 // when that name does not exist, an existing file whose name differs only
-// in letter case is used instead. Files created get the lower-case name.
+// in letter case is used instead. A file created gets the name as given
+// (common::createdName chooses it in the door's letter case); a temporary
+// made afresh, the lower-case name.
 // Only regular files are door files: a name that finds a FIFO, a device, a
 // socket or a directory cannot be opened, and nothing is created over it.
 class Directory {
@@ -164,6 +166,10 @@ public:
     // that name exists in any letter case; from one listing of the
     // directory where that is cheaper than looking up each name.
     virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
+    // Every entry whose name differs from `name` only in letter case, the
+    // one the rule finds among them, sorted: more than one when a door
+    // holds both main.dat and MAIN.DAT.
+    virtual std::vector<std::string> spellingsOf(std::string_view name) = 0;
 };
 
 // Whether `name` finds an entry of any kind, by the letter-case rule.

@@ -156,7 +156,7 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     case Creation::exclusive:
         if (found)
             return {nullptr, {"create", std::string(name), EEXIST}};
-        return createFresh(name, lowered(name), flags, writes);
+        return createFresh(name, std::string(name), flags, writes);
     case Creation::truncating:
         break;
     }
@@ -281,7 +281,7 @@ std::optional<FileFailure> PosixDirectory::createWhole(std::string_view name, st
     const std::string asked(name);
     if (resolve(name))
         return FileFailure{"create", asked, EEXIST};
-    const std::string target = lowered(name);
+    const std::string target = asked;
 
     // A file without a name until it is whole.
     if (const int fd = calls_->open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, newFileMode); fd >= 0) {
@@ -403,6 +403,20 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
             found[i] = Entry{it->second.front(), kindOfMode(status.st_mode)};
     }
     return found;
+}
+
+std::vector<std::string> PosixDirectory::spellingsOf(std::string_view name)
+{
+    std::vector<std::string> spellings;
+    const std::string wanted = lowered(name);
+    if (DIR *dir = ::opendir(folder_.c_str())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (lowered(entry->d_name) == wanted)
+                spellings.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(spellings.begin(), spellings.end());
+    return spellings;
 }
 
 std::string PosixDirectory::location() const

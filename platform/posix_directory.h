@@ -30,6 +30,7 @@ public:
     std::optional<int> changeRefused(std::string_view name) override;
     std::optional<int> writeRefused(std::string_view name) override;
     std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
+    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that

@@ -8,7 +8,10 @@
 
 namespace platform {
 
-RedirectedConsole::RedirectedConsole(int fd, int errorFd) : fd_(fd), errorFd_(errorFd) {}
+RedirectedConsole::RedirectedConsole(int fd, int errorFd)
+    : fd_(fd), errorFd_(errorFd), errorsToJournal_(isJournalStream(errorFd))
+{
+}
 
 void RedirectedConsole::endLine()
 {
@@ -99,9 +102,9 @@ void RedirectedConsole::finish()
     writeOutUnfinished();
 }
 
-void RedirectedConsole::writeError(std::string_view line)
+void RedirectedConsole::writeError(std::string_view line, Severity severity)
 {
-    std::string out = shownUtf8(line);
+    std::string out = errorsToJournal_ ? withJournalLevel(shownUtf8(line), severity) : shownUtf8(line);
     out += '\n';
     writeAllTo(errorFd_, out);
 }

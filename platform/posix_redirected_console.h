@@ -25,7 +25,7 @@ public:
     // waits for its end.
     void flush() override {}
     void finish() override;
-    void writeError(std::string_view line) override;
+    void writeError(std::string_view line, Severity severity) override;
 
 private:
     // Writes the buffered line and a line end; the next row begins.
@@ -34,6 +34,8 @@ private:
 
     int fd_;
     int errorFd_;
+    // Whether errorFd_ is the journal's stream, which takes level prefixes.
+    bool errorsToJournal_;
     std::string line_; // code page 437 bytes, one a column
     // Where not empty, the character writeUtf8 put in that column instead.
     std::vector<std::string> utf8_;

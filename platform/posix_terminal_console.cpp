@@ -61,8 +61,8 @@ private:
 } // namespace
 
 TerminalConsole::TerminalConsole(int fd, int errorFd, TerminalRestore *restore, Output output)
-    : fd_(fd), errorFd_(errorFd), restore_(restore), holding_(output == Output::held),
-      held_(std::make_unique<HeldOutput>())
+    : fd_(fd), errorFd_(errorFd), errorsToJournal_(isJournalStream(errorFd)), restore_(restore),
+      holding_(output == Output::held), held_(std::make_unique<HeldOutput>())
 {
     if (restore_ != nullptr) {
         restore_->setScreen(fd_);
@@ -209,11 +209,11 @@ void TerminalConsole::finish()
     finished_ = true;
 }
 
-void TerminalConsole::writeError(std::string_view line)
+void TerminalConsole::writeError(std::string_view line, Severity severity)
 {
     // What the screen shows comes first, as when each call went out at once.
     writeOut();
-    std::string out = shownUtf8(line);
+    std::string out = errorsToJournal_ ? withJournalLevel(shownUtf8(line), severity) : shownUtf8(line);
     out += '\n';
     writeAllTo(errorFd_, out);
 }

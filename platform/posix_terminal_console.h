@@ -36,7 +36,7 @@ public:
     void backspace() override;
     void flush() override;
     void finish() override;
-    void writeError(std::string_view line) override;
+    void writeError(std::string_view line, Severity severity) override;
 
 private:
     void append(std::string_view bytes);
@@ -48,6 +48,8 @@ private:
 
     int fd_;
     int errorFd_;
+    // Whether errorFd_ is the journal's stream, which takes level prefixes.
+    bool errorsToJournal_;
     TerminalRestore *restore_;
     bool holding_;
     std::unique_ptr<HeldOutput> held_;

@@ -28,8 +28,7 @@ constexpr const char *usage = "usage: make_door sample|previous DIRECTORY\n"
                               "  --handles names every user, owners included, by a numbered handle of\n"
                               "  one length (User 00017).\n"
                               "  Try a door on that night's clock:\n"
-                              "    FAKETIME='@1996-03-05 14:07:00' \\\n"
-                              "    LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 KSWEEP20\n";
+                              "    KESTLE_CLOCK='@1996-03-05 14:07' KSWEEP20\n";
 
 int generate(const std::vector<std::string> &arguments)
 {

@@ -268,7 +268,7 @@ platform::Opened MemoryDirectory::createMissing(std::string_view name, Writes wr
     if (resolve(name))
         return {nullptr, {"create", asked, EEXIST}};
     auto entry = newEntry();
-    entries_[lowered(name)] = entry;
+    entries_[asked] = entry;
     return openEntry(asked, entry, writes);
 }
 
@@ -361,7 +361,7 @@ std::optional<platform::FileFailure> MemoryDirectory::createWhole(std::string_vi
     auto entry = newEntry();
     entry->data = std::string(bytes);
     entry->durable = entry->data;
-    entries_[lowered(name)] = entry;
+    entries_[asked] = entry;
     if (fails(Op::syncDirectory, "."))
         return platform::FileFailure{"create", asked, faultError};
     flushNames();
@@ -421,6 +421,15 @@ std::optional<int> MemoryDirectory::changeRefused(std::string_view name)
         if (fault.op == Op::create && fault.name == key && fault.times != 0 && fault.skip == 0)
             return faultError;
     return std::nullopt;
+}
+
+std::vector<std::string> MemoryDirectory::spellingsOf(std::string_view name)
+{
+    std::vector<std::string> spellings;
+    for (const auto &[stored, entry] : entries_)
+        if (lowered(stored) == lowered(name))
+            spellings.push_back(stored);
+    return spellings; // a map's keys, sorted
 }
 
 std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)

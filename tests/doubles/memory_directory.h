@@ -92,6 +92,7 @@ public:
     std::optional<int> writeRefused(std::string_view) override { return std::nullopt; }
     // As a lookup of each name; no operation is counted.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
+    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     // Places a FIFO, device, socket or directory under `name` (exact).
     void putSpecial(const std::string &name, Kind kind);

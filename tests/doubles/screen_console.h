@@ -31,7 +31,11 @@ public:
     void backspace() override;
     void flush() override { ++flushes; }
     void finish() override { finished = true; }
-    void writeError(std::string_view line) override { errors.emplace_back(line); }
+    void writeError(std::string_view line, platform::Severity severity) override
+    {
+        errors.emplace_back(line);
+        severities.push_back(severity);
+    }
 
     // Row r (from 1) as 80 bytes; rowText trims the blanks on the right.
     std::string row(int r) const;
@@ -48,6 +52,8 @@ public:
     // end, "\b" for each backspace, "\f" for each clear.
     std::string transcript;
     std::vector<std::string> errors;
+    // How much each of `errors` matters.
+    std::vector<platform::Severity> severities;
     int clears = 0;
     int flushes = 0;
     bool finished = false;

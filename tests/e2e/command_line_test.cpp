@@ -48,12 +48,12 @@ TEST(KsweepCommandLine, EachFirstArgumentHasItsEffect)
     };
     const Case cases[] = {
         {"", 0, e2e::sampleNightScreen, Effect::night, ""},
-        {"-S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-S")},
+        {"-S", 2, "", Effect::nothing, unknown("-S")},
         {"S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("S")},
         {"\\S", 0, e2e::sampleNightScreen, Effect::night, noSwitch("\\S")},
         {"/X", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/X")},
-        {"-help", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-help")},
-        {"-h", 0, e2e::sampleNightScreen, Effect::night, noSwitch("-h")},
+        {"-help", 2, "", Effect::nothing, unknown("-help")},
+        {"-h", 2, "", Effect::nothing, unknown("-h")},
         {"/dry-run", 0, e2e::sampleNightScreen, Effect::night, noSwitch("/dry-run")},
         {"/S", 0, show, Effect::nothing, ""},
         {"/s", 0, show, Effect::nothing, ""},

@@ -93,12 +93,13 @@ TEST(ExitStatus, EachEndAndWarningAsAScriptSeesIt)
          "(8 of 70); nothing done: restore main.dat from a copy"},
 
         {"/S in 2026", true, "/S", Door::sample, without("main2.dat"), night2026, 0, dates},
-        {"/C in 2026", true, "/C", Door::sample, none, night2026, 0, dates},
+        {"/C in 2026", true, "/C", Door::sample, none, night2026, 0, ""}, // main2.dat there, not rewritten
+        {"/C in 2026 without main2.dat", true, "/C", Door::sample, without("main2.dat"), night2026, 0, dates},
         {"/S in 1996", true, "/S", Door::sample, without("main2.dat"), night1996, 0, ""},
         {"/H in 2026", true, "/H", Door::sample, none, night2026, 0, ""},
         {"--help in 2026", true, "--help", Door::sample, none, night2026, 0, ""},
         {"--version", true, "--version", Door::sample, none, night1996, 0, ""},
-        {"-h", true, "-h", Door::sample, none, night1996, 0, noSwitch("-h")},
+        {"-h", true, "-h", Door::sample, none, night1996, 2, "KSWEEP20: unknown option '-h'; try 'KSWEEP20 --help'"},
         {"S", true, "S", Door::sample, none, night1996, 0, noSwitch("S")},
         {"the night", true, "", Door::sample, none, night1996, 0, ""},
         {"the night, main.dat there but no file", true, "", Door::sample, directoryFor("main.dat"), night1996, 1,

@@ -160,9 +160,10 @@ TEST(KillSweep, AJournalOfTwoGigabytesIsRefusedUnderAMemoryLimitAndKept)
     options.arguments = {"-c", "ulimit -v 100000 && exec '" + e2e::ksweepPath() + "'"};
     const auto result = e2e::runIn(dir.path(), "/bin/sh", options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("KSWEEP20: ksweep.jnl is not a journal of this program (it is longer than any journal "
-                              "it writes); nothing done, and it is kept"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("KSWEEP20: ksweep.jnl is not a journal this program wrote whole (it is longer than any journal "
+                        "it writes); nothing done, and it is kept"),
+        std::string::npos)
         << result.err;
     EXPECT_EQ(std::filesystem::file_size(dir.file("ksweep.jnl")), size);
     std::filesystem::remove(dir.file("ksweep.jnl"));

@@ -146,8 +146,9 @@ TEST(KsweepNight, TheSameNightOnTheUpperCaseNamesADosMachineLeaves)
 
     std::vector<std::string> names;
     for (const auto &[name, bytes] : night.expected()) {
-        // Existing files are written where they are; the log is new.
-        const std::string stored = name == "log.txt" ? name : upperCased(name);
+        // Existing files are written where they are; the new log takes
+        // their letter case.
+        const std::string stored = upperCased(name);
         names.push_back(stored);
         EXPECT_EQ(night.dir.get(stored), bytes) << stored;
     }

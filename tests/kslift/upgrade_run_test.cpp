@@ -229,6 +229,24 @@ TEST(UpgradeRun, RefusalsChangeNoFile)
     }
 }
 
+// A first argument beginning with "-" that is no long option is refused
+// before the title screen: no file is looked at, nothing waits.
+TEST(UpgradeRun, DashFirstArgumentIsRefusedBeforeAnything)
+{
+    for (const char *argument : {"-h", "-x", "-", "--dry-run"}) {
+        TestHost t;
+        putDoor(t.files);
+        const long before = t.files.operationCount();
+        EXPECT_EQ(kslift::runKsliftProgram(t.host, argument, "1"), 2) << argument;
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{"KSLIFT20: unknown option '" + std::string(argument) +
+                                                             "'; try 'KSLIFT20 --help'"})
+            << argument;
+        EXPECT_EQ(t.console.transcript, "") << argument;
+        EXPECT_TRUE(t.clock.waits.empty()) << argument;
+        EXPECT_EQ(t.files.operationCount(), before) << argument;
+    }
+}
+
 TEST(UpgradeRun, AsTheIdentityRootTookTheReasonSaysAsWhom)
 {
     TestHost t;

@@ -178,8 +178,9 @@ TEST(NightReport, TellsWhatTheNightDidAsTheDryRunToldWhatItWould)
     expected = replaced(expected, "Would not be deleted", "Not deleted");
     expected = replaced(expected, "would be freed", "freed");
     EXPECT_EQ(did, expected);
+    // log.txt is made in the letter case of MAIN.DAT.
     EXPECT_NE(would.find("Files the night would change: MAIN.DAT, MSGA.DAT, msgb.dat, msgc.dat\n"
-                         "Files the night would create: log.txt\n"
+                         "Files the night would create: LOG.TXT\n"
                          "Files the night would delete: NODE.7, privatea.dat\n"
                          "Would not be deleted (not a file): C.BSY\n"),
               std::string::npos)
@@ -237,7 +238,7 @@ TEST(NightReport, WithJsonStandardOutputIsTheDocumentAlone)
             "examined": 5, "freedForInactivity": 2, "freedAtMaximumAge": 1, "kept": 2, "datesNotCountable": 1,
             "notExamined": 11, "vacant": 7})"));
         EXPECT_EQ(report["files"], nlohmann::json::parse(R"({
-            "changed": ["MAIN.DAT", "MSGA.DAT", "msgb.dat", "msgc.dat"], "created": ["log.txt"],
+            "changed": ["MAIN.DAT", "MSGA.DAT", "msgb.dat", "msgc.dat"], "created": ["LOG.TXT"],
             "deleted": ["NODE.7", "privatea.dat"], "notDeleted": ["C.BSY"]})"));
     }
 }

@@ -171,15 +171,16 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         {"/S", false, false, {noDoor, dates}},
         {"/H", false, false, {}},
         {"", true, false, {year, uncountable}},
-        {"/S", true, false, {dates}},
-        {"/c", true, false, {dates}},
+        // A main2.dat there is not rewritten: today matters to no screen.
+        {"/S", true, false, {}},
+        {"/c", true, false, {}},
         {"--help", false, false, {}},
         {"--version", false, false, {}},
-        {"-h", true, false, {noSwitch("-h"), year, uncountable}},
+        {"help", true, false, {noSwitch("help"), year, uncountable}},
         {"", true, true, {}},
         {"/S", true, true, {}},
         {"/C", true, true, {}},
-        {"-h", true, true, {noSwitch("-h")}},
+        {"help", true, true, {noSwitch("help")}},
         {"S", true, true, {noSwitch("S")}},
         {"/X", true, true, {noSwitch("/X")}},
         {"/", true, true, {noSwitch("/")}},
@@ -195,7 +196,7 @@ TEST(Warnings, TheClockAMissingMainDatAndAnArgumentThatIsNoSwitchAreToldOncePerR
         EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.argument, "1"), 0) << trace;
         EXPECT_EQ(t.console.errors, c.errors) << trace;
         // The night with an area to examine logs its dates, yet warns once.
-        if (c.door && !c.today && (!*c.argument || c.argument == std::string("-h"))) {
+        if (c.door && !c.today && (!*c.argument || c.argument == std::string("help"))) {
             EXPECT_NE(t.console.transcript.find("Invalid Dates!!"), std::string::npos) << trace;
         }
     }
@@ -277,5 +278,36 @@ TEST(FailureReasons, AMainOrUserFileThereThatWouldNotOpenFailsTheNightItStillRun
         const bool real = night && (c.arguments.empty() || c.arguments[0] != "--dry-run");
         EXPECT_EQ(t.files.has("node.1"), !real);
         EXPECT_EQ(t.files.get("log.txt").value_or("").find("Idle Hall") != std::string::npos, c.freed && real);
+    }
+}
+
+// Without main.dat the door's night creates the settings files and sweeps
+// the flags, as it always did; the monitored night (--report, the timer's)
+// warns and leaves the directory as it found it: a share that did not
+// mount stays an empty mount point.
+TEST(FailureReasons, TheReportedNightLeavesADirectoryWithoutMainDatAsItWas)
+{
+    const std::string here = "KSWEEP20: no main.dat in /memory/door: not a door directory? ";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string warning;
+        std::vector<std::string> namesAfter;
+    };
+    const Case cases[] = {
+        {{}, here + "(every area reads offline)", {"main2.dat", "maint.dat"}},
+        {{"--report"}, here + "(nothing was created or deleted here)", {"node.1"}},
+        {{"--report", "--json"}, here + "(nothing was created or deleted here)", {"node.1"}},
+        {{"--dry-run"}, here + "(every area reads offline)", {"node.1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "the night" : c.arguments.front());
+        TestHost t;
+        t.files.put("node.1", "");
+        EXPECT_EQ(ksweep::runKsweepProgram(t.host, c.arguments, "1"), 0);
+        EXPECT_EQ(t.console.errors, std::vector<std::string>{c.warning});
+        EXPECT_EQ(t.files.names(), c.namesAfter);
+        if (c.arguments.size() > 1) {
+            EXPECT_NE(t.console.transcript.find("\"ok\": false"), std::string::npos);
+        }
     }
 }

@@ -28,9 +28,11 @@ TEST(LongOptions, HelpAndVersionReadAndCreateNothing)
 
 TEST(LongOptions, AnyOtherDoubleDashIsRefusedWithStatusTwoAndTouchesNothing)
 {
-    // "--" alone ends no option list here: it is refused like the rest, so
-    // that nothing that looks like an option ever starts a night.
-    for (const char *argument : {"--bogus", "--", "--HELP", "--dry-run=yes", "--help=1", "--version2"}) {
+    // "--" alone ends no option list here, and "-h" is no short option: both
+    // are refused like the rest, so that nothing that looks like an option
+    // ever starts a night.
+    for (const char *argument :
+         {"--bogus", "--", "--HELP", "--dry-run=yes", "--help=1", "--version2", "-h", "-S", "-x", "-"}) {
         TestHost t;
         night_door::Door().writeTo(t.files);
         const long before = t.files.operationCount();
@@ -63,7 +65,11 @@ TEST(LongOptions, JsonGoesWithTheDryRunOrTheReportInEitherOrder)
         {{"--report", "/S", "--json"}, LongOption::report, true, ""},
         {{"--dry-run", "--dry-run"}, LongOption::dryRun, false, ""},
         {{"/S", "--json"}, LongOption::none, false, ""},
-        {{"-S", "--report"}, LongOption::none, false, ""},
+        {{"-S", "--report"}, LongOption::unknown, false, "KSWEEP20: unknown option '-S'" + help},
+        {{"-h"}, LongOption::unknown, false, "KSWEEP20: unknown option '-h'" + help},
+        {{"-"}, LongOption::unknown, false, "KSWEEP20: unknown option '-'" + help},
+        {{"S", "-h"}, LongOption::none, false, ""},
+        {{"/S", "--report"}, LongOption::none, false, ""},
         {{"", "--dry-run"}, LongOption::none, false, ""},
         {{"--dry-run", "--help"}, LongOption::help, false, ""},
         {{"--help", "--bogus"}, LongOption::help, false, ""},

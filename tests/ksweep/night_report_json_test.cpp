@@ -112,10 +112,12 @@ TEST(NightReportJson, EveryEndOfTheNightGivesADocumentThatSaysHowItEnded)
             }
             EXPECT_EQ(document["warnings"], errors);
 
-            // A night that did not come to its area pass has no areas.
-            EXPECT_EQ(document["areas"].is_array(), c.areas);
-            EXPECT_EQ(document["totals"].is_object(), c.areas);
-            if (c.areas) {
+            // A night that did not come to its area pass has no areas; the
+            // report's night stops before it without main.dat.
+            const bool areas = c.areas && (dryRun || std::string(c.name) != "no main.dat");
+            EXPECT_EQ(document["areas"].is_array(), areas);
+            EXPECT_EQ(document["totals"].is_object(), areas);
+            if (areas) {
                 EXPECT_EQ(document["areas"].size(), 16u);
                 EXPECT_EQ(document["date"], "030596");
                 EXPECT_EQ(document["dateIso"], "1996-03-05");

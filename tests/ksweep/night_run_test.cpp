@@ -192,7 +192,8 @@ TEST(RunMaintenance, TheGuardCountsWholeRecordsAndPassesAMissingMainDat)
         if (c.guarded) {
             EXPECT_EQ(t.console.errors, std::vector<std::string>{c.reason}) << c.name;
         }
-        EXPECT_EQ(t.files.has("log.txt"), c.guarded) << c.name;
+        // Made in the letter case of MAIN.DAT.
+        EXPECT_EQ(t.files.has("LOG.TXT"), c.guarded) << c.name;
         EXPECT_EQ(t.console.transcript.find("Done...") != std::string::npos, !c.guarded) << c.name;
     }
 }

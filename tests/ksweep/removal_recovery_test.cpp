@@ -31,8 +31,8 @@ ksweep::RemovalJournal journalOf(const TestHost &t)
     return journal.value_or(ksweep::RemovalJournal{});
 }
 
-const std::string notOurs = "KSWEEP20: ksweep.jnl is not a journal of this program (";
-const std::string keptEnd = "); nothing done, and it is kept (see KSWEEP20(1), FILES)";
+const std::string notOurs = "KSWEEP20: ksweep.jnl is not a journal this program wrote whole (";
+const std::string keptEnd = "); nothing done, and it is kept; see --set-journal-aside (KSWEEP20(1), FILES)";
 
 } // namespace
 
@@ -76,8 +76,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
         {"a line added to log.txt since",
          [](MemoryDirectory &m) { m.put("log.txt", *m.get("log.txt") + "someone else\r\n"); },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(log.txt has changed since: it is 84 bytes long, not 17 to 70); nothing done, and it is kept (see "
-         "KSWEEP20(1), FILES)"},
+         "(log.txt has changed since: it is 84 bytes long, not 17 to 70); nothing done, and it is kept; see "
+         "--set-journal-aside (KSWEEP20(1), FILES)"},
         {"the area's record changed since",
          [](MemoryDirectory &m) {
              std::string main = *m.get("main.dat");
@@ -85,8 +85,8 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
              m.put("main.dat", main);
          },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
-         "KSWEEP20(1), FILES)"},
+         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept; see "
+         "--set-journal-aside (KSWEEP20(1), FILES)"},
         // Only past a file's old end is a zero a sector not yet written;
         // inside the record it is the board's.
         {"a zero the board wrote inside the area's record",
@@ -96,13 +96,13 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
              m.put("main.dat", main);
          },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept (see "
-         "KSWEEP20(1), FILES)"},
+         "(main.dat has changed since: its byte 1 is not the removal's); nothing done, and it is kept; see "
+         "--set-journal-aside (KSWEEP20(1), FILES)"},
         {"a message the board added after the notice",
          [](MemoryDirectory &m) { m.put("msga.dat", *m.get("msga.dat") + message(43, "03/05/96  15:00")); },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(msga.dat has changed since: it is 3660 bytes long, not 1220 to 2440); nothing done, and it is kept (see "
-         "KSWEEP20(1), FILES)"},
+         "(msga.dat has changed since: it is 3660 bytes long, not 1220 to 2440); nothing done, and it is kept; see "
+         "--set-journal-aside (KSWEEP20(1), FILES)"},
         {"a message the board wrote where the notice goes",
          [](MemoryDirectory &m) {
              std::string base = *m.get("msga.dat");
@@ -110,12 +110,12 @@ TEST(RemovalRecovery, AJournalThatNoLongerMatchesTheDoorIsKeptAndNothingIsDone)
              m.put("msga.dat", base);
          },
          "KSWEEP20: ksweep.jnl, left by a run stopped while freeing Chat Corner (area a), does not match the door "
-         "(msga.dat has changed since: its byte 1220 is not the removal's); nothing done, and it is kept (see "
-         "KSWEEP20(1), FILES)"},
+         "(msga.dat has changed since: its byte 1220 is not the removal's); nothing done, and it is kept; see "
+         "--set-journal-aside (KSWEEP20(1), FILES)"},
         {"another program's file under the journal's name",
          [](MemoryDirectory &m) { m.put("ksweep.jnl", "not a journal at all"); },
-         "KSWEEP20: ksweep.jnl is not a journal of this program (it does not begin as one); nothing done, and it "
-         "is kept (see KSWEEP20(1), FILES)"},
+         "KSWEEP20: ksweep.jnl is not a journal this program wrote whole (it does not begin as one); nothing done, "
+         "and it is kept; see --set-journal-aside (KSWEEP20(1), FILES)"},
     };
     for (const Case &c : cases) {
         for (const char *argument : {"", "/C"}) {
@@ -142,9 +142,9 @@ TEST(RemovalRecovery, ShowAndTheDryRunSayARemovalIsPending)
     Files before = show.files.contents();
     EXPECT_EQ(runKsweep(show, "/S"), 0);
     EXPECT_EQ(show.files.contents(), before);
-    EXPECT_EQ(errorsOf(show), std::vector<std::string>{"KSWEEP20: ksweep.jnl: a removal that an earlier run left "
-                                                       "unfinished is pending; the next night (or /C) finishes or "
-                                                       "undoes it"});
+    EXPECT_EQ(errorsOf(show), std::vector<std::string>{"KSWEEP20: ksweep.jnl: the removal of Chat Corner (area a) "
+                                                       "that a stopped run left unfinished is pending; the next "
+                                                       "night (or /C) finishes or undoes it"});
 
     TestHost dry;
     putChatCornerDoor(dry.files);

@@ -20,5 +20,6 @@ for name in 'The Lounge' 'Retro Games' 'Poetry Nook'; do
     [ "$(grep -c "^Removing $name\.\.\.  \$" "$work/out")" -eq 2 ] || fail "$name not freed by the dry run and the night"
 done
 expected=$'The Lounge  removed on 03/05/96  Maximum Days Exceeded!\nRetro Games  removed on 03/05/96 due to inactivity.\nPoetry Nook  removed on 03/05/96 due to inactivity.'
-[ "$(tr -d '\r' <"$work/door/log.txt")" = "$expected" ] || fail "log.txt: $(cat "$work/door/log.txt")"
+# The door's files are upper case, as a DOS machine left them; so is the log.
+[ "$(tr -d '\r' <"$work/door/LOG.TXT")" = "$expected" ] || fail "LOG.TXT: $(cat "$work/door/LOG.TXT")"
 grep -q 'The door is kept in ' "$work/out" || fail "the door's directory is not named"

@@ -5,8 +5,9 @@
 #   service's commands, carried out as the unit writes them (its
 #   Environment, WorkingDirectory, ExecStart and ExecStopPost, with %f, %S
 #   and %i replaced), run a night as root and leave its document;
-# - the cron example's command, as cron's sh runs it for the board's
-#   account: a night where systemd does not run, nothing where it does.
+# - the cron example's command, as cron's sh runs it for root: a night
+#   where systemd does not run, with the same document as the service's,
+#   and nothing where it does.
 # Each night runs on the shifted clock, and what it creates is the board's.
 # Exits 77 (skipped) where there is neither systemd-analyze nor root.
 set -euo pipefail
@@ -133,23 +134,37 @@ if [ "$(id -u)" -eq 0 ]; then
         fail "the document does not say ok: $(cat "$document")"
     check_night "$door"
 
-    # The cron line's command, for the board's account (its user field),
-    # with this door and the packaged KSWEEP20 in place of the example's.
+    # The cron line's command, as cron's sh runs it for root (its user
+    # field), with this door, the packaged KSWEEP20 and a state folder of
+    # the test's in place of the example's: the night leaves the same
+    # document as the service's, prints nothing for cron to mail on a good
+    # night, and leaves no file that grows.
     line=$(grep -v -e '^#' -e '^$' "$cron")
     [ "$(wc -l <<<"$line")" -eq 1 ] || fail "the cron example is not one line"
+    [ "$(awk '{print $6}' <<<"$line")" = root ] || fail "the cron line does not run as root: $line"
     command=$(sed -E 's/^([^ ]+ +){6}//' <<<"$line")
     grep -q '^test -d /run/systemd/system || ' <<<"$command" || fail "the cron line runs where systemd does: $line"
     cron_door=$work/cron-door
     new_door "$cron_door"
+    cron_state=$work/cron-state
     command=${command//"/srv/bbs/kestle"/"$cron_door"}
     command=${command//"/usr/bin/KSWEEP20"/"$root/usr/bin/KSWEEP20"}
-    env -i "${passed[@]}" SHELL=/bin/sh setpriv --reuid=$board --regid=$board --clear-groups \
-        sh -c "$command" || fail "the cron line ended with status $?"
+    command=${command//"/var/lib/kestle-sweep"/"$cron_state"}
+    mailed=$(env -i "${passed[@]}" SHELL=/bin/sh sh -c "$command" 2>&1) || fail "the cron line ended with status $?"
     if [ -d /run/systemd/system ]; then
-        [ ! -e "$cron_door/sweep.txt" ] || fail "the cron line ran a night where systemd runs"
+        [ ! -e "$cron_state" ] || fail "the cron line ran a night where systemd runs"
     else
-        grep -q '^Done\.\.\.$' "$cron_door/sweep.txt" || fail "the night did not finish: $(cat "$cron_door/sweep.txt")"
+        [ -z "$mailed" ] || fail "cron would mail this for a good night: $mailed"
+        [ "$(ls "$cron_state")" = srv-bbs-kestle.json ] || fail "the cron state folder holds: $(ls "$cron_state")"
+        python3 -c 'import json, sys; sys.exit(0 if json.load(open(sys.argv[1])).get("ok") is True else 1)' \
+            "$cron_state/srv-bbs-kestle.json" || fail "the cron night's document does not say ok"
         check_night "$cron_door"
+        # A door that is not there: cron mails why, and the document left
+        # is the last night's, which a monitor finds old.
+        mailed=$(env -i "${passed[@]}" SHELL=/bin/sh sh -c "${command//"$cron_door"/"$work/no-door"}" 2>&1) &&
+            fail "the cron line in a missing directory ended with status 0"
+        [ -n "$mailed" ] || fail "the cron line in a missing directory printed nothing for cron to mail"
+        [ "$(ls "$cron_state")" = srv-bbs-kestle.json ] || fail "the cron state folder holds: $(ls "$cron_state")"
     fi
     checked="$checked ran"
 else

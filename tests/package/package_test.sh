@@ -44,6 +44,7 @@ expected="./lib/systemd/system/kestle-sweep@.service
 ./usr/share/doc/kestle-tools/changelog.gz
 ./usr/share/doc/kestle-tools/copyright
 ./usr/share/doc/kestle-tools/examples/kestle-sweep.cron
+./usr/share/lintian/overrides/kestle-tools
 ./usr/share/man/man1/KSLIFT20.1.gz
 ./usr/share/man/man1/KSWEEP20.1.gz
 ./usr/share/man/man1/ksdump.1.gz"
@@ -82,13 +83,14 @@ recipes=$(cat lib/systemd/system/* usr/share/doc/kestle-tools/README usr/share/d
     zcat usr/share/man/man1/*.gz)
 ! grep -n LD_PRELOAD <<<"$recipes" || fail "a recipe preloads a library"
 
-# dpkg installs it into an empty root and purges it again, leaving nothing.
-# Its scripts run outside that root (chrootless), with a systemctl that
-# records its calls first on PATH (and deb-systemd-invoke's): they reload
-# systemd only where it runs, which for dpkg is where the root has
-# /run/systemd/system, and disable a door's enabled timer before the units
-# go, stopping it too where systemd runs. The purge takes the nights'
-# documents.
+# dpkg installs it into an empty root, removes it, installs it again and
+# purges it, leaving nothing. Its scripts run outside that root
+# (chrootless), with a systemctl that records its calls first on PATH (and
+# deb-systemd-invoke's): they reload systemd only where it runs, which for
+# dpkg is where the root has /run/systemd/system; the removal disables a
+# door's enabled timer before the units go, stopping it too where systemd
+# runs, and notes it; the reinstall enables it again, starting it where
+# systemd runs. The purge takes the nights' documents and the note.
 if [ "$(id -u)" -eq 0 ]; then
     mkdir "$out/bin"
     for tool in systemctl deb-systemd-invoke; do
@@ -112,6 +114,13 @@ if [ "$(id -u)" -eq 0 ]; then
         mkdir -p "$wants" "$target/var/lib/kestle-sweep"
         ln -s /lib/systemd/system/kestle-sweep@.timer "$wants/kestle-sweep@srv-bbs-kestle.timer"
         echo '{}' >"$target/var/lib/kestle-sweep/srv-bbs-kestle.json"
+        timer=$wants/kestle-sweep@srv-bbs-kestle.timer
+        dpkg_in -r kestle-tools
+        [ ! -e "$timer" ] && [ ! -L "$timer" ] || fail "the removal left the door's timer enabled"
+        [ -s "$target/var/lib/kestle-tools/enabled-timers" ] || fail "the removal noted no enabled timer"
+        dpkg_in -i "$deb"
+        [ "$(readlink "$timer")" = /lib/systemd/system/kestle-sweep@.timer ] ||
+            fail "the reinstall did not enable the door's timer again"
         dpkg_in -P kestle-tools
         left=$(find "$target" \( -path "$target/var" -o -path "$target/run" \) -prune -o ! -type d -print)
         [ -z "$left" ] || fail $'the purge left:\n'"$left"
@@ -119,7 +128,7 @@ if [ "$(id -u)" -eq 0 ]; then
         calls=$(cat "$SYSTEMCTL_CALLS" 2>/dev/null || true)
         expected=
         [ "$systemd" = absent ] ||
-            expected=$'systemctl daemon-reload\ndeb-systemd-invoke stop kestle-sweep@srv-bbs-kestle.timer\nsystemctl daemon-reload'
+            expected=$'systemctl daemon-reload\nsystemctl stop kestle-sweep@srv-bbs-kestle.timer\nsystemctl daemon-reload\nsystemctl daemon-reload\ndeb-systemd-invoke start kestle-sweep@srv-bbs-kestle.timer\nsystemctl stop kestle-sweep@srv-bbs-kestle.timer\nsystemctl daemon-reload'
         [ "$calls" = "$expected" ] || fail "with systemd $systemd, the scripts called systemctl: ${calls:-never}"
     done
 fi

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The packaged timer and service under a real systemd, started for the test
 # in private namespaces (throwaway-systemd) over the files of the .deb:
-# - the timer enables with the sysops' README's own command, and
-#   systemd-analyze security scores the service 2.0 or less;
+# - the timer enables with the sysops' README's own command and starts no
+#   night, though a stamp says the last was days ago; systemd-analyze
+#   security scores the service 2.0 or less;
+# - a directory that is not there leaves a failed unit;
+# - a directory without main.dat: the night warns at warning priority
+#   (journalctl -p warning), says "ok": false, and creates nothing there;
 # - a night runs on the board's clock from KESTLE_CLOCK, as the board's
 #   account, ends in success, leaves nothing in /dev/shm, and its document
 #   in /var/lib/kestle-sweep says "ok": true;
@@ -10,7 +14,9 @@
 #   journal and "ok": false in the document;
 # - mended, the next night succeeds; removing the package the way dpkg
 #   does (prerm, the files, postrm) then leaves no timer, no link and no
-#   failed unit behind.
+#   failed unit behind, also where policy-rc.d refuses the stop; installing
+#   it again (the files, postinst) enables and starts the door's timer
+#   again, and after a purge nothing is enabled.
 # Exits 77 (skipped), saying why, where such a systemd cannot start.
 set -euo pipefail
 build=$1
@@ -106,11 +112,24 @@ chown -R "$board:$board" "$work/srv/bbs"
 readme=$root/usr/share/doc/kestle-tools/README
 enable=$(grep -m 1 'systemctl enable --now kestle-sweep@' "$readme" | sed 's/^ *//')
 [ -n "$enable" ] || fail "the README gives no command that enables the timer"
-inside sh -c "$enable" >/dev/null 2>"$work/enable.err" || fail "$enable: $(cat "$work/enable.err")"
 instance=srv-bbs-kestle
 service=kestle-sweep@$instance.service
+# A timer that catches up would start a night at once: its stamp says the
+# last elapse was two days ago, and no random delay puts the night off.
+inside sh -c "mkdir -p /var/lib/systemd/timers &&
+    touch -d '2 days ago' /var/lib/systemd/timers/stamp-kestle-sweep@$instance.timer &&
+    mkdir /etc/systemd/system/kestle-sweep@$instance.timer.d &&
+    printf '[Timer]\nRandomizedDelaySec=0\n' >/etc/systemd/system/kestle-sweep@$instance.timer.d/now.conf &&
+    systemctl daemon-reload"
+inside sh -c "$enable" >/dev/null 2>"$work/enable.err" || fail "$enable: $(cat "$work/enable.err")"
 [ "$(inside systemctl is-enabled "kestle-sweep@$instance.timer")" = enabled ] || fail "the timer is not enabled"
 [ "$(inside systemctl is-active "kestle-sweep@$instance.timer")" = active ] || fail "the timer is not active"
+sleep 3
+[ "$(inside systemctl show -p ExecMainStartTimestampMonotonic --value "$service")" = 0 ] ||
+    fail "enable --now started a night"
+[ ! -e "$door/log.txt" ] && [ ! -e "$door/maint.dat" ] || fail "enable --now ran a night in the door"
+inside rm -r "/etc/systemd/system/kestle-sweep@$instance.timer.d"
+inside systemctl daemon-reload
 
 security=$(inside systemd-analyze security --no-pager "$service" 2>&1) || true
 score=$(sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p' <<<"$security")
@@ -142,6 +161,30 @@ night_journal() {
     inside journalctl --no-pager -o cat "_SYSTEMD_INVOCATION_ID=$(property InvocationID)"
 }
 
+# A directory that is not there fails the unit, for systemctl --failed.
+missing=kestle-sweep@srv-bbs-kestel.service
+! timeout 120 bash "$throwaway" exec "$pid" systemctl start "$missing" 2>/dev/null ||
+    fail "the night in a missing directory succeeded"
+inside systemctl list-units --failed --no-legend --plain | grep -q "^$missing " ||
+    fail "the night in a missing directory left no failed unit: $(inside systemctl status --no-pager "$missing" 2>&1)"
+inside systemctl reset-failed "$missing"
+
+# A directory without main.dat (a share that did not mount): the night
+# warns at warning priority, its document says "ok": false, and it creates
+# nothing there.
+empty=srv-bbs-empty
+mkdir "$work/srv/bbs/empty"
+touch "$work/srv/bbs/empty/node.1"
+chown -R "$board:$board" "$work/srv/bbs/empty"
+timeout 120 bash "$throwaway" exec "$pid" systemctl start "kestle-sweep@$empty.service" ||
+    fail "the night without main.dat failed"
+[ "$(ls -A "$work/srv/bbs/empty")" = node.1 ] || fail "the night without main.dat left: $(ls -A "$work/srv/bbs/empty")"
+warnings=$(inside journalctl --no-pager -o cat -p warning -u "kestle-sweep@$empty.service")
+grep -q '^KSWEEP20: no main\.dat in /srv/bbs/empty: .*nothing was created or deleted here' <<<"$warnings" ||
+    fail $'journalctl -p warning does not show the warning:\n'"$warnings"$'\nall of it:\n'"$(inside journalctl --no-pager -o cat -u "kestle-sweep@$empty.service")"
+inside cat "/var/lib/kestle-sweep/$empty.json" | grep -q '"ok": false' || fail "the document without main.dat is not ok false"
+inside rm "/var/lib/kestle-sweep/$empty.json"
+
 # The night, as the timer starts it. The shifted clock is the host's local
 # time 28 years back, as no TZ is set: every area freed is logged with that
 # date, and its notice is stamped with it.
@@ -168,9 +211,9 @@ chmod 000 "$door/main.dat"
 ! start_night || fail "the night on an unreadable main.dat succeeded"
 [ "$(property Result)" = exit-code ] || fail "Result=$(property Result)"
 [ "$(property ExecMainStatus)" = 1 ] || fail "ExecMainStatus=$(property ExecMainStatus)"
-journal=$(night_journal)
+journal=$(inside journalctl --no-pager -o cat -p err "_SYSTEMD_INVOCATION_ID=$(property InvocationID)")
 grep -q '^KSWEEP20: cannot open main\.dat.*: Permission denied' <<<"$journal" ||
-    fail $'the journal does not give the reason:\n'"$journal"
+    fail $'the journal does not give the reason at error priority:\n'"$(night_journal)"
 check_document false 1
 
 # Mended, the next night succeeds again.
@@ -178,15 +221,45 @@ chmod 644 "$door/main.dat"
 start_night || fail "the night after the mend failed: $(cat "$work/start.err")"
 check_document true 0
 
-# The removal, as dpkg does it: prerm, the files, postrm.
-inside sh /srv/control/prerm remove || fail "prerm remove failed"
-inside rm /etc/systemd/system/kestle-sweep@.service /etc/systemd/system/kestle-sweep@.timer
+# The removal, as dpkg does it: prerm, the files, postrm; $1 the
+# policy-rc.d the stop meets (one that allows it, or one that refuses it).
+remove_package() {
+    inside mount --bind "$1" /usr/sbin/policy-rc.d
+    inside sh /srv/control/prerm remove || fail "prerm remove failed"
+    inside umount /usr/sbin/policy-rc.d
+    inside rm /etc/systemd/system/kestle-sweep@.service /etc/systemd/system/kestle-sweep@.timer
+    inside sh /srv/control/postrm remove || fail "postrm remove failed"
+    local timers links failed
+    timers=$(inside systemctl list-timers --all --no-legend 'kestle-sweep@*')
+    [ -z "$timers" ] || fail $'timers left after the removal:\n'"$timers"
+    links=$(inside find /etc/systemd/system -name 'kestle-sweep@*')
+    [ -z "$links" ] || fail $'links left after the removal:\n'"$links"
+    failed=$(inside systemctl list-units --failed --all --no-legend)
+    [ -z "$failed" ] || fail $'units failed after the removal:\n'"$failed"
+    dangling=$(inside find /etc/systemd/system -xtype l)
+    [ -z "$dangling" ] || fail $'dangling links after the removal:\n'"$dangling"
+}
+# The installation: the files, postinst.
+install_package() {
+    for unit in "$work"/units/*; do
+        inside sh -c 'cat >"/etc/systemd/system/$1"' sh "${unit##*/}" <"$unit"
+    done
+    inside sh /srv/control/postinst configure 2.0.0 || fail "postinst configure failed"
+}
+inside test -e /usr/sbin/policy-rc.d || skip "no /usr/sbin/policy-rc.d to lay a policy over"
+inside sh -c 'printf "#!/bin/sh\nexit 0\n" >/run/allow-policy && printf "#!/bin/sh\nexit 101\n" >/run/refuse-policy &&
+    chmod 755 /run/allow-policy /run/refuse-policy'
 # The sanitizer's drop-in is this test's own, not the package's.
 inside rm -rf /etc/systemd/system/kestle-sweep@.service.d
-inside sh /srv/control/postrm remove || fail "postrm remove failed"
-timers=$(inside systemctl list-timers --all --no-legend 'kestle-sweep@*')
-[ -z "$timers" ] || fail $'timers left after the removal:\n'"$timers"
-links=$(inside find /etc/systemd/system -name 'kestle-sweep@*')
-[ -z "$links" ] || fail $'links left after the removal:\n'"$links"
-failed=$(inside systemctl list-units --failed --all --no-legend)
-[ -z "$failed" ] || fail $'units failed after the removal:\n'"$failed"
+remove_package /run/allow-policy
+install_package
+[ "$(inside systemctl is-enabled "kestle-sweep@$instance.timer")" = enabled ] ||
+    fail "the reinstall did not enable the door's timer again"
+[ "$(inside systemctl is-active "kestle-sweep@$instance.timer")" = active ] ||
+    fail "the reinstall did not start the door's timer again"
+# A container's policy refuses the stop: the timer is still unlinked.
+remove_package /run/refuse-policy
+inside sh /srv/control/postrm purge || fail "postrm purge failed"
+install_package
+enabled=$(inside find /etc/systemd/system -path '*.wants/kestle-sweep@*')
+[ -z "$enabled" ] || fail $'timers enabled after a purge and an install:\n'"$enabled"

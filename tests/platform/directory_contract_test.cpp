@@ -411,6 +411,11 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     EXPECT_FALSE(found[6]);
     EXPECT_TRUE(this->dir().remove("privatea.dat"));
     EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
+
+    // Every spelling of a name, for a warning that a door holds two.
+    EXPECT_EQ(probe.spellingsOf("node.1"), (Names{"NODE.1", "Node.1"}));
+    EXPECT_EQ(probe.spellingsOf("main.dat"), Names{"MAIN.DAT"});
+    EXPECT_EQ(probe.spellingsOf("node.3"), Names{});
 }
 
 TYPED_TEST(DirectoryContract, AWriteFinishedLeavesTheBytesAsWritten)

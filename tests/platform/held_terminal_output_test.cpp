@@ -123,7 +123,7 @@ TEST(HeldTerminalOutput, HeldUntilAFlushAnErrorLineOrTheEnd)
         EXPECT_EQ(out.available(), "\x1b[94mUser Records... ");
         console.write("15");
         // The screen comes first, as it did when each call went out at once.
-        console.writeError("KSLIFT20: user.dat: cannot read");
+        console.writeError("KSLIFT20: user.dat: cannot read", platform::Severity::error);
         EXPECT_EQ(out.available(), "15KSLIFT20: user.dat: cannot read\n");
         console.write("Done...");
         console.finish();

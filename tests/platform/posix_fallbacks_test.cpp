@@ -64,10 +64,11 @@ TEST(PosixFallbacks, EachFileSystemEndsAtTheFallbackMeantForIt)
         test_support::TempFolder folder;
         Names tried;
         platform::PosixDirectory dir(folder.path(), naming(testing_doubles::callsLacking(c.lacks), tried));
-        EXPECT_FALSE(dir.createWhole("Main2.dat", "0123456"));
+        // Made under the name given, as the door's letter case chose it.
+        EXPECT_FALSE(dir.createWhole("MAIN2.DAT", "0123456"));
         EXPECT_EQ(tried, c.tried);
-        EXPECT_EQ(folder.names(), Names{"main2.dat"});
-        EXPECT_EQ(folder.get("main2.dat"), "0123456");
+        EXPECT_EQ(folder.names(), Names{"MAIN2.DAT"});
+        EXPECT_EQ(folder.get("MAIN2.DAT"), "0123456");
 
         // Made meanwhile under another spelling: refused, and the temporary
         // gone with the refusal.
@@ -75,7 +76,7 @@ TEST(PosixFallbacks, EachFileSystemEndsAtTheFallbackMeantForIt)
         const auto refused = dir.createWhole("maint.dat", "ours");
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->error, EEXIST);
-        EXPECT_EQ(folder.names(), (Names{"MAINT.DAT", "main2.dat"}));
+        EXPECT_EQ(folder.names(), (Names{"MAIN2.DAT", "MAINT.DAT"}));
     }
 }
 

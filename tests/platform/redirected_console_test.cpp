@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -161,9 +164,42 @@ TEST(RedirectedConsole, ErrorLinesGoToTheirOwnDescriptor)
     Pipe err;
     RedirectedConsole console(out.writeEnd(), err.writeEnd());
     console.write("unfinished");
-    console.writeError("KSWEEP20: input ended; settings not saved");
+    console.writeError("KSWEEP20: input ended; settings not saved", platform::Severity::error);
     EXPECT_EQ(err.drain(), "KSWEEP20: input ended; settings not saved\n");
     EXPECT_EQ(out.available(), "");
+}
+
+// Under systemd, standard error is the journal's stream, named by
+// JOURNAL_STREAM: each line carries its level there, so that journalctl -p
+// warning shows the warnings and the reasons. Any other standard error (a
+// shell's redirection under the unit, a terminal, a file) gets none.
+TEST(RedirectedConsole, ErrorLinesCarryTheJournalsLevelOnlyOnItsStream)
+{
+    struct Case {
+        const char *what;
+        bool named;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"the journal's stream", true, "<4>KSWEEP20: a warning\n<3>KSWEEP20: the reason\n<5>KSWEEP20: waiting\n"},
+        {"another stream", false, "KSWEEP20: a warning\nKSWEEP20: the reason\nKSWEEP20: waiting\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe out;
+        Pipe err;
+        Pipe other;
+        struct stat stream {};
+        ASSERT_EQ(fstat(c.named ? err.writeEnd() : other.writeEnd(), &stream), 0);
+        const std::string named = std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
+        ASSERT_EQ(setenv("JOURNAL_STREAM", named.c_str(), 1), 0);
+        RedirectedConsole console(out.writeEnd(), err.writeEnd());
+        unsetenv("JOURNAL_STREAM");
+        console.writeError("KSWEEP20: a warning", platform::Severity::warning);
+        console.writeError("KSWEEP20: the reason", platform::Severity::error);
+        console.writeError("KSWEEP20: waiting", platform::Severity::notice);
+        EXPECT_EQ(err.drain(), c.expected);
+    }
 }
 
 // A path is UTF-8 already: shown as it is, a column a character, its
@@ -179,7 +215,7 @@ TEST(RedirectedConsole, APathGoesThroughAsUtf8)
     console.moveTo(20, 1); // over the path's "\xc3\xa9s"
     console.write("eS");
     console.lineEnd();
-    console.writeError("KSWEEP20: no main.dat in /srv/k\xc3\xa9stle\x1b[2J");
+    console.writeError("KSWEEP20: no main.dat in /srv/k\xc3\xa9stle\x1b[2J", platform::Severity::error);
     console.finish();
     EXPECT_EQ(out.drain(), "Dry run in \xc3\xa9 /srv/keStle\\x1b[2J:\n");
     EXPECT_EQ(err.drain(), "KSWEEP20: no main.dat in /srv/k\xc3\xa9stle\\x1b[2J\n");

@@ -101,7 +101,7 @@ TEST(TerminalConsole, ErrorLinesGoToTheirOwnDescriptor)
     Pipe out;
     Pipe err;
     TerminalConsole console(out.writeEnd(), err.writeEnd());
-    console.writeError("KSWEEP20: input ended; settings not saved");
+    console.writeError("KSWEEP20: input ended; settings not saved", platform::Severity::error);
     EXPECT_EQ(err.drain(), "KSWEEP20: input ended; settings not saved\n");
     EXPECT_EQ(out.drain(), "");
 }
@@ -116,7 +116,7 @@ TEST(TerminalConsole, APathGoesThroughAsUtf8)
     console.write("in \x82 ");
     console.writeUtf8("/srv/k\xc3\xa9stle\x1b[2J");
     console.lineEnd();
-    console.writeError("KSLIFT20: cannot lock /srv/k\xc3\xa9stle\x9b");
+    console.writeError("KSLIFT20: cannot lock /srv/k\xc3\xa9stle\x9b", platform::Severity::error);
     EXPECT_EQ(out.drain(), "in \xc3\xa9 /srv/k\xc3\xa9stle\\x1b[2J\n");
     EXPECT_EQ(err.drain(), "KSLIFT20: cannot lock /srv/k\xc3\xa9stle\\x9b\n");
 }
