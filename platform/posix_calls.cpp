@@ -38,6 +38,8 @@ PosixCalls makeRealCalls()
 {
     PosixCalls calls;
     calls.open = [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.openExisting = [](const char *path, int flags) { return ::open(path, flags); };
+    calls.fstat = [](int fd, struct stat *status) { return ::fstat(fd, status); };
     calls.linkat = ::linkat;
     calls.link = ::link;
     calls.renameNoReplace = renameNoReplace;

@@ -113,7 +113,7 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
 
 Opened PosixDirectory::openFound(std::string_view name, const std::string &found, int flags, Writes writes) const
 {
-    const int fd = openDoorFile(folder_, found, flags);
+    const int fd = openDoorFile(folder_, found, flags, *calls_);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
     return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
@@ -195,7 +195,7 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
     const std::string targetPath = pathOf(target ? *target : lowered(to));
     // The new file is the run's own: a regular file of one name, never a
     // link, a FIFO or another file linked in under the temporary's name.
-    const int fd = openRegularFile(sourcePath, O_RDONLY);
+    const int fd = openRegularFile(sourcePath, O_RDONLY, *calls_);
     if (fd < 0)
         return FileFailure{"rename", std::string(from), errno};
     struct stat made {};
@@ -206,13 +206,14 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
     }
     struct stat old {};
     if (target && statusToKeep(targetPath, old)) {
-        // The board must be able to go on writing the file it had. Owner
-        // first: a change of owner may clear the set-id bits. Only root may
+        // The board must be able to go on writing the file it had: its read
+        // and write bits, never set-id, sticky or execute bits, which no
+        // data file needs and one planted there would pass on. Only root may
         // give the file away; a member of its group can still keep the
         // group, which is what lets the board write it.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
             (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        (void)!::fchmod(fd, old.st_mode & 07777);
+        (void)!::fchmod(fd, old.st_mode & 0666);
     }
     ::close(fd);
     if (calls_->rename(sourcePath.c_str(), targetPath.c_str()) != 0)
