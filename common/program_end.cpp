@@ -40,9 +40,10 @@ std::string lineFor(std::string_view program, std::string_view operation, const 
 {
     // A door file with a second name is refused before it is written: the
     // other name may be anywhere, and the sysop needs to hear which it is.
-    const std::string reason = failure.error == EMLINK ? "it has another name (a hard link), which may lie outside the door"
-                               : failure.error != 0    ? std::strerror(failure.error)
-                                                       : "the system gave no reason";
+    const std::string reason = failure.error == EMLINK
+                                   ? "it has another name (a hard link), which may lie outside the door"
+                               : failure.error != 0 ? std::strerror(failure.error)
+                                                    : "the system gave no reason";
     const std::string as = identity ? " as " + identity->account + " (the owner of " + identity->directory + ")" : "";
     return std::string(program) + ": cannot " + std::string(operation) + " " + failure.name + as + ": " + reason;
 }

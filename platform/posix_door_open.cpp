@@ -38,14 +38,14 @@ bool hasSecondName(int fd)
 // the regular file `looked` that stat found: O_NONBLOCK keeps the open of a
 // FIFO put there in between from waiting, and the check after the open
 // closes it again. A file to be written must have no other name.
-int openLookedAt(const std::string &path, const struct stat &looked, int flags, bool follow,
-                 const PosixCalls &calls)
+int openLookedAt(const std::string &path, const struct stat &looked, int flags, bool follow, const PosixCalls &calls)
 {
     if (!S_ISREG(looked.st_mode)) {
         errno = notRegular(looked);
         return -1;
     }
-    const int fd = calls.openExisting(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    const int fd =
+        calls.openExisting(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     struct stat opened {};

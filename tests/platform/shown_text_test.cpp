@@ -36,7 +36,11 @@ TEST(ShownUtf8, ValidTextAsItIsControlsFormatCharactersAndInvalidBytesEscaped)
         {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"cut at the end", "ab\xe2\x94", "ab\\xe2\\x94"},
         {"lead then ASCII", "\xc3Z", "\\xc3Z"},
-        {"line separator", "a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8" "b"},
+        {"line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\xe2\\x80\\xa8"
+         "b"},
         {"paragraph separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9"},
         {"zero-width space, first of its run", "\xe2\x80\x8b", "\\xe2\\x80\\x8b"},
         {"right-to-left mark, last of its run", "\xe2\x80\x8f", "\\xe2\\x80\\x8f"},
