@@ -20,10 +20,12 @@ struct PosixCalls {
     // Creates files, and asks for an O_TMPFILE, which FUSE, CIFS, NFS and
     // 9p refuse (EOPNOTSUPP, EISDIR or EINVAL).
     std::function<int(const char *path, int flags, mode_t mode)> open;
-    // Opens an existing door file: first as O_PATH, to look at it, then for
-    // its reads and writes. Changes nothing.
+    // The look at an existing door file's name, not following a link.
+    std::function<int(const char *path, struct stat *status)> lookAt;
+    // Opens an existing door file for its reads and writes, or a link
+    // under its name as O_PATH, to read it. Changes nothing.
     std::function<int(const char *path, int flags)> openExisting;
-    // What the look found, and whether the open reached the same file.
+    // What a held link is, and whether the open reached the file looked at.
     std::function<int(int fd, struct stat *status)> fstat;
     // Gives the O_TMPFILE its name through /proc; refused where there are
     // no links.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/letter_case.h"
@@ -145,14 +145,25 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     if (writes != Writes::never)
         dropStaleTemporary();
     const int flags = writes == Writes::never ? O_RDONLY : dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
-    const auto found = resolve(name);
     if (writes == Writes::never && creation != Creation::none)
         return {nullptr, {"create", std::string(name), EINVAL}};
+    if (creation == Creation::none) {
+        if (lowered(name).empty())
+            return {nullptr, {"open", std::string(name), ENOENT}};
+        // The lower-case name is tried first; only when it is not there is
+        // the directory listed for another spelling.
+        Opened opened = openFound(name, lowered(name), flags, writes);
+        if (opened || opened.failure.error != ENOENT)
+            return opened;
+        const auto found = resolve(name);
+        if (!found || *found == lowered(name))
+            return opened;
+        return openFound(name, *found, flags, writes);
+    }
+    const auto found = resolve(name);
     switch (creation) {
     case Creation::none:
-        if (!found)
-            return {nullptr, {"open", std::string(name), ENOENT}};
-        return openFound(name, *found, flags, writes);
+        break;
     case Creation::exclusive:
         if (found)
             return {nullptr, {"create", std::string(name), EEXIST}};
@@ -369,39 +380,82 @@ Entry::Kind kindOfMode(mode_t mode)
     return S_ISREG(mode) ? Entry::Kind::regular : S_ISDIR(mode) ? Entry::Kind::directory : Entry::Kind::other;
 }
 
+// The kind the listing gives, where the file system tells it.
+std::optional<Entry::Kind> kindOfListed(unsigned char type)
+{
+    switch (type) {
+    case DT_UNKNOWN:
+        return std::nullopt;
+    case DT_REG:
+        return Entry::Kind::regular;
+    case DT_DIR:
+        return Entry::Kind::directory;
+    default:
+        return Entry::Kind::other;
+    }
+}
+
+// Whether `spelled` is a better spelling of `wanted` than `best`: the
+// lower-case name itself, else the first in byte order.
+bool betterSpelling(std::string_view spelled, const std::string &wanted, const std::optional<std::string> &best)
+{
+    if (!best)
+        return true;
+    if (*best == wanted)
+        return false;
+    return spelled == wanted || spelled < *best;
+}
+
 } // namespace
 
 std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<std::string> &names)
 {
+    // One pass over the listing, which keeps only what matches a name
+    // asked for: what it holds is bounded by the names, and no name is
+    // looked up one by one (a missing name costs the file system a search
+    // of the directory, more than the listing's share of it).
+    struct Spelling {
+        std::optional<std::string> best;
+        std::optional<Entry::Kind> kind;
+    };
+    std::unordered_map<std::string, Spelling> wanted;
+    std::size_t longest = 0;
+    for (const std::string &name : names) {
+        std::string key = lowered(name);
+        longest = std::max(longest, key.size());
+        if (!key.empty())
+            wanted.emplace(std::move(key), Spelling{});
+    }
     std::vector<std::optional<Entry>> found(names.size());
-    // Every entry under its lower-case form, its spellings in byte order;
-    // listed once, at the first name that is not there in lower case.
-    std::optional<std::map<std::string, std::vector<std::string>>> spellings;
+    if (wanted.empty())
+        return found;
+    DIR *dir = ::opendir(folder_.c_str());
+    if (dir == nullptr)
+        return found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view spelled = entry->d_name;
+        if (spelled.size() > longest)
+            continue;
+        const auto it = wanted.find(lowered(spelled));
+        if (it == wanted.end() || !betterSpelling(spelled, it->first, it->second.best))
+            continue;
+        it->second.best = std::string(spelled);
+        it->second.kind = kindOfListed(entry->d_type);
+    }
+    ::closedir(dir);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string wanted = lowered(names[i]);
-        if (wanted.empty())
+        const auto it = wanted.find(lowered(names[i]));
+        if (it == wanted.end() || !it->second.best)
             continue;
-        struct stat status {};
-        if (::lstat(pathOf(wanted).c_str(), &status) == 0) {
-            found[i] = Entry{wanted, kindOfMode(status.st_mode)};
-            continue;
+        Spelling &spelling = it->second;
+        if (!spelling.kind) {
+            struct stat status {};
+            // Gone since the listing: not there.
+            if (::lstat(pathOf(*spelling.best).c_str(), &status) != 0)
+                continue;
+            spelling.kind = kindOfMode(status.st_mode);
         }
-        if (!spellings) {
-            spellings.emplace();
-            if (DIR *dir = ::opendir(folder_.c_str())) {
-                while (const dirent *entry = ::readdir(dir))
-                    (*spellings)[lowered(entry->d_name)].push_back(entry->d_name);
-                ::closedir(dir);
-            }
-            for (auto &[key, spelled] : *spellings)
-                std::sort(spelled.begin(), spelled.end());
-        }
-        const auto it = spellings->find(wanted);
-        if (it == spellings->end() || it->second.empty())
-            continue;
-        // Gone since the listing: not there.
-        if (::lstat(pathOf(it->second.front()).c_str(), &status) == 0)
-            found[i] = Entry{it->second.front(), kindOfMode(status.st_mode)};
+        found[i] = Entry{*spelling.best, *spelling.kind};
     }
     return found;
 }

@@ -59,9 +59,8 @@ int openLookedAt(const std::string &path, const struct stat &looked, int flags, 
         return -1;
     }
     // On a regular file the flag means nothing; cleared so it never will.
-    const int current = ::fcntl(fd, F_GETFL);
-    if (current != -1)
-        (void)::fcntl(fd, F_SETFL, current & ~O_NONBLOCK);
+    // F_SETFL takes only the status flags, of which these are all it had.
+    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -100,21 +99,23 @@ int openRegularFile(const std::string &path, int flags, const PosixCalls &calls)
 int openDoorFile(const std::string &folder, const std::string &name, int flags, const PosixCalls &calls)
 {
     const std::string path = folder + "/" + name;
-    // The entry itself, link or not, held so that a link's owner and its
-    // text are those of one and the same link.
+    // A look at the name alone: what it finds is opened only if it is a
+    // regular file, and checked to be the one looked at.
+    struct stat status {};
+    if (calls.lookAt(path.c_str(), &status) != 0)
+        return -1;
+    if (!S_ISLNK(status.st_mode))
+        return openLookedAt(path, status, flags, false, calls);
+    // A link: held, so that its owner and its text are those of one and
+    // the same link.
     const int entry = calls.openExisting(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (entry < 0)
         return -1;
-    struct stat status {};
-    if (calls.fstat(entry, &status) != 0) {
-        const int reason = errno;
+    if (calls.fstat(entry, &status) != 0 || !S_ISLNK(status.st_mode)) {
+        const int reason = S_ISLNK(status.st_mode) ? errno : EAGAIN;
         ::close(entry);
         errno = reason;
         return -1;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-        ::close(entry);
-        return openLookedAt(path, status, flags, false, calls);
     }
     std::string target;
     const bool own = status.st_uid == ::geteuid();
