@@ -136,8 +136,9 @@ void PosixDirectory::dropStaleTemporary()
         return;
     staleTemporaryDropped_ = true;
     // A stopped run may have left it as a second name of a file it made.
-    if (const auto found = resolve(wholeTemporaryName))
-        (void)calls_->unlink(pathOf(*found).c_str());
+    // Only this directory makes it, always in lower case: no other
+    // spelling is looked for.
+    (void)calls_->unlink(pathOf(std::string(wholeTemporaryName)).c_str());
 }
 
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
@@ -395,6 +396,9 @@ std::optional<Entry::Kind> kindOfListed(unsigned char type)
     }
 }
 
+// Up to how many names entriesOf looks up one by one.
+constexpr std::size_t fewNames = 16;
+
 // Whether `spelled` is a better spelling of `wanted` than `best`: the
 // lower-case name itself, else the first in byte order.
 bool betterSpelling(std::string_view spelled, const std::string &wanted, const std::optional<std::string> &best)
@@ -410,25 +414,33 @@ bool betterSpelling(std::string_view spelled, const std::string &wanted, const s
 
 std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<std::string> &names)
 {
-    // One pass over the listing, which keeps only what matches a name
-    // asked for: what it holds is bounded by the names, and no name is
-    // looked up one by one (a missing name costs the file system a search
-    // of the directory, more than the listing's share of it).
+    std::vector<std::optional<Entry>> found(names.size());
+    // A few names are looked up by their lower-case form first; many (the
+    // busy flags) are not, since each missing one costs the file system a
+    // search of the directory, more than its share of one listing.
     struct Spelling {
         std::optional<std::string> best;
         std::optional<Entry::Kind> kind;
     };
-    std::unordered_map<std::string, Spelling> wanted;
+    std::unordered_map<std::string, Spelling> unmet;
     std::size_t longest = 0;
-    for (const std::string &name : names) {
-        std::string key = lowered(name);
-        longest = std::max(longest, key.size());
-        if (!key.empty())
-            wanted.emplace(std::move(key), Spelling{});
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string wanted = lowered(names[i]);
+        if (wanted.empty())
+            continue;
+        struct stat status {};
+        if (names.size() <= fewNames && ::lstat(pathOf(wanted).c_str(), &status) == 0) {
+            found[i] = Entry{wanted, kindOfMode(status.st_mode)};
+            continue;
+        }
+        longest = std::max(longest, wanted.size());
+        unmet.emplace(std::move(wanted), Spelling{});
     }
-    std::vector<std::optional<Entry>> found(names.size());
-    if (wanted.empty())
+    if (unmet.empty())
         return found;
+    // One pass over the listing, which keeps only what matches a name
+    // still unmet: what it holds is bounded by the names asked, whatever
+    // the directory holds.
     DIR *dir = ::opendir(folder_.c_str());
     if (dir == nullptr)
         return found;
@@ -436,16 +448,16 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
         const std::string_view spelled = entry->d_name;
         if (spelled.size() > longest)
             continue;
-        const auto it = wanted.find(lowered(spelled));
-        if (it == wanted.end() || !betterSpelling(spelled, it->first, it->second.best))
+        const auto it = unmet.find(lowered(spelled));
+        if (it == unmet.end() || !betterSpelling(spelled, it->first, it->second.best))
             continue;
         it->second.best = std::string(spelled);
         it->second.kind = kindOfListed(entry->d_type);
     }
     ::closedir(dir);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto it = wanted.find(lowered(names[i]));
-        if (it == wanted.end() || !it->second.best)
+        const auto it = found[i] ? unmet.end() : unmet.find(lowered(names[i]));
+        if (it == unmet.end() || !it->second.best)
             continue;
         Spelling &spelling = it->second;
         if (!spelling.kind) {
