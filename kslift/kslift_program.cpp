@@ -24,6 +24,8 @@ constexpr const char *usageText[] = {
     "the long options below are ignored.",
     "",
     "Long options:",
+    "  --directory DIR",
+    "              the door's directory, instead of the current one",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",

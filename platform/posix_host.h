@@ -20,7 +20,10 @@ public:
     // host's.
     enum class ClockUse { host, board };
 
-    explicit PosixHost(ClockUse clock = ClockUse::host);
+    // `directory`: the door's directory as the command line named it
+    // (--directory), which the run moves into, reached by walkDoorPath;
+    // without it, the current directory.
+    explicit PosixHost(ClockUse clock = ClockUse::host, const std::optional<std::string> &directory = std::nullopt);
     ~PosixHost();
     PosixHost(const PosixHost &) = delete;
     PosixHost &operator=(const PosixHost &) = delete;
@@ -28,7 +31,8 @@ public:
     Host &host();
 
     // Why the program must not run here (to follow its name on standard
-    // error, with exit status 1); nothing when it may.
+    // error, with exit status 1): the named directory could not be
+    // reached, or root was refused; nothing when it may.
     const std::optional<std::string> &startRefusal() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
