@@ -1,6 +1,5 @@
 #include "common/directory_option.h"
 
-
 namespace common {
 
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "platform/posix_clock.h"
-#include "platform/posix_door_path.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_directory_lock.h"
+#include "platform/posix_door_path.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -77,8 +77,7 @@ IdentityOutcome enterDirectory(const std::string &directory, std::optional<std::
 {
     const DoorPath door = walkDoorPath(directory);
     if (door.fd < 0)
-        return {"cannot open " + directory + " (" + door.problem + "); nothing done",
-                std::nullopt};
+        return {"cannot open " + directory + " (" + door.problem + "); nothing done", std::nullopt};
     const bool entered = ::fchdir(door.fd) == 0;
     const int error = errno;
     ::close(door.fd);

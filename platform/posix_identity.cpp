@@ -6,10 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <grp.h>
-#include <sstream>
-#include <sys/sysmacros.h>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/posix_directory_writers.h"
