@@ -78,7 +78,8 @@ std::optional<uid_t> mountingAccount(dev_t device, const std::string &mountInfo)
 
 } // namespace
 
-IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders)
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders,
+                                              const std::optional<std::string> &pathWriter)
 {
     if (::geteuid() != 0 || folders.empty())
         return {};
@@ -98,7 +99,7 @@ IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &fo
             if (auto refusal = refusalAsRoot(folder, dir))
                 return {std::move(refusal), std::nullopt};
     }
-    return takeDirectoryOwnersIdentity(folders.front());
+    return takeDirectoryOwnersIdentity(folders.front(), pathWriter);
 }
 
 IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder, const std::optional<std::string> &pathWriter,

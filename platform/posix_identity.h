@@ -37,6 +37,8 @@ IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".",
 // The same for a run that reads files of several directories (ksdump's
 // arguments): all of them must have one owner, since the identity is taken
 // once, and each that is root's must be root's alone.
-IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders);
+// `pathWriter`: how another account could change the path to one of them.
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders,
+                                              const std::optional<std::string> &pathWriter = std::nullopt);
 
 } // namespace platform

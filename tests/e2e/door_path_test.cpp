@@ -131,3 +131,27 @@ TEST(DoorPath, TheNamedDirectoryIsTheDoor)
         EXPECT_NE(wrong.err.find("--directory"), std::string::npos) << wrong.err;
     }
 }
+
+// ksdump judges and reads one directory, opened once: a board's link to a
+// root-only door is not followed, whether it names the door or one of its
+// files, so nothing of root's is shown.
+TEST(DoorPath, KsdumpShowsNothingThroughABoardsLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root keeps or gives up root";
+    PlantedPaths paths;
+    e2e::TempDir door;
+    e2e::writeSampleNightDoor(door);
+    for (const char *name : {"main.dat", "maint.dat", "main2.dat", "user.dat"})
+        std::filesystem::copy_file(door.file(name), paths.secret + "/" + name);
+    const std::string link = paths.home + "/kestle";
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{
+             {link}, {link + "/main.dat"}, {"--json", link}, {"--directory", link, "main.dat"}}) {
+        e2e::RunOptions options;
+        options.arguments = arguments;
+        const e2e::RunResult result = e2e::runIn(paths.top.path(), KSDUMP_PATH, options);
+        EXPECT_EQ(result.status, 1) << arguments.back();
+        EXPECT_EQ(result.out.find("Chat Corner"), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find("is a symbolic link of"), std::string::npos) << result.err;
+    }
+}
