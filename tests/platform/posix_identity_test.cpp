@@ -10,6 +10,7 @@
 #include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,7 +28,8 @@ namespace {
 // an identity, " as account directory"; or "refused: reason".
 // `groupFile`, when given, stands in for /etc/group in the child's own
 // mount namespace ("no namespace" reported when it cannot have one).
-std::string identityIn(const std::string &folder, const std::string &groupFile = "")
+std::string identityIn(const std::string &folder, const std::string &groupFile = "",
+                       const std::string &mountInfo = "/proc/self/mountinfo")
 {
     const auto end = platform_tests::runInChild([&](int out) {
         if (!groupFile.empty() &&
@@ -36,7 +38,7 @@ std::string identityIn(const std::string &folder, const std::string &groupFile =
             platform_tests::report(out, "no namespace");
             return;
         }
-        const auto outcome = platform::takeDirectoryOwnersIdentity(folder);
+        const auto outcome = platform::takeDirectoryOwnersIdentity(folder, std::nullopt, mountInfo);
         std::string text;
         if (outcome.refusal) {
             text = "refused: " + *outcome.refusal;
@@ -179,6 +181,48 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
         acl_t plain = ::acl_from_mode(0700);
         ASSERT_EQ(::acl_set_file(folder.path().c_str(), ACL_TYPE_ACCESS, plain), 0);
         ::acl_free(plain);
+    }
+}
+
+// A file system that another account mounted (FUSE, user_id=) shows what
+// that account wants, a root-owned directory only root may write too:
+// root then works as the mounting account, and is refused where a FUSE
+// mount does not say whose it is. Root's own mounts change nothing.
+TEST(PosixIdentity, OnAFileSystemAnotherAccountMountedRootTakesThatAccount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root changes identity";
+    const passwd *nobody = ::getpwuid(65534);
+    if (nobody == nullptr)
+        GTEST_SKIP() << "needs an account of uid 65534";
+    const std::string nobodyName = nobody->pw_name;
+    const std::string nobodyStart = std::to_string(65534) + " 65534 " + std::to_string(nobody->pw_gid);
+    test_support::TempFolder folder;
+    setOwner(folder, {0, 0, 0755});
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.path().c_str(), &status), 0);
+    const std::string device = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+    const auto line = [&](const std::string &type, const std::string &options) {
+        return "36 25 " + device + " / " + folder.path() + " rw,nosuid,nodev - " + type + " src " + options + "\n";
+    };
+    test_support::TempFolder tables;
+    const struct {
+        const char *what;
+        std::string table;
+        std::string outcome; // the start of what the child became
+    } cases[] = {
+        {"bindfs of another account", line("fuse.bindfs", "rw,user_id=65534,group_id=65534"), nobodyStart},
+        {"another mount of it, on top", line("ext4", "rw") + line("fuse", "rw,user_id=65534,group_id=0"), nobodyStart},
+        {"FUSE that does not say", line("fuse.sshfs", "rw"), "refused: "},
+        {"root's own FUSE mount", line("fuse.bindfs", "rw,user_id=0,group_id=0"), "0 0 0 0"},
+        {"a disk", line("ext4", "rw,relatime"), "0 0 0 0"},
+        {"another device's mount", "36 25 4095:4095 / /elsewhere rw - fuse x rw,user_id=65534\n", "0 0 0 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tables.put("mountinfo", c.table);
+        const std::string outcome = identityIn(folder.path(), "", tables.file("mountinfo"));
+        EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << outcome;
     }
 }
 
