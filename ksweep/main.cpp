@@ -18,5 +18,5 @@ int main(int argc, char **argv)
     }
     platform::PosixHost posix(platform::PosixHost::ClockUse::board, directory.directory);
     return ksweep::runKsweepProgram(posix.host(), arguments, KESTLE_VERSION, posix.startRefusal(),
-                                    posix.takenIdentity(), posix.clockProblem());
+                                    posix.takenIdentity(), posix.clockProblem(), posix.keepsRoot());
 }

@@ -131,7 +131,11 @@ MaintenanceRun::Night MaintenanceRun::runNight()
     warnAboutToday("no area is freed by the rules");
     printBanner();
     night.areas = runAreaPass(door);
-    sweepBusyFlags();
+    // Root in a directory that is no door (a wrong cd, a path that led it
+    // elsewhere) deletes nothing under the flags' names; the warning about
+    // main.dat has told the sysop where it ran.
+    if (!(messages_.asRoot && guard.unopened && guard.unopened->error == ENOENT))
+        sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();

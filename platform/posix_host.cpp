@@ -133,6 +133,11 @@ const std::optional<std::string> &PosixHost::startRefusal() const
     return identity_.refusal;
 }
 
+bool PosixHost::keepsRoot() const
+{
+    return !identity_.refusal && ::geteuid() == 0;
+}
+
 const std::optional<TakenIdentity> &PosixHost::takenIdentity() const
 {
     return identity_.taken;

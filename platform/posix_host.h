@@ -34,6 +34,9 @@ public:
     // error, with exit status 1): the named directory could not be
     // reached, or root was refused; nothing when it may.
     const std::optional<std::string> &startRefusal() const;
+    // Whether the run works as root: started so, in a directory where root
+    // keeps root.
+    bool keepsRoot() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
     // Why KESTLE_CLOCK is no setting, when it is none: the program is to end

@@ -155,3 +155,19 @@ TEST(DoorPath, KsdumpShowsNothingThroughABoardsLink)
         EXPECT_NE(result.err.find("is a symbolic link of"), std::string::npos) << result.err;
     }
 }
+
+// Root in a directory with no main.dat (a wrong cd) deletes nothing under
+// the busy flags' names.
+TEST(DoorPath, RootDeletesNoBusyFlagWhereThereIsNoMainDat)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root keeps root";
+    e2e::TempDir notADoor;
+    for (const char *flag : {"node.1", "a.bsy", "user.bsy"})
+        notADoor.put(flag, "");
+    const e2e::RunResult night = e2e::runIn(notADoor.path(), e2e::ksweepPath());
+    EXPECT_EQ(night.status, 0) << night.err;
+    EXPECT_NE(night.err.find("KSWEEP20: no main.dat in "), std::string::npos) << night.err;
+    for (const char *flag : {"node.1", "a.bsy", "user.bsy"})
+        EXPECT_TRUE(notADoor.has(flag)) << flag;
+}
