@@ -154,6 +154,13 @@ AclWriters writersInAcl(acl_t acl)
 
 std::optional<std::string> nonRootWriter(const std::string &folder, const struct stat &status)
 {
+    // The group bits are the ACL's mask where it has one, which bounds
+    // every named entry: without them and the others' bit, only the owner
+    // may write, and the ACL need not be read.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return std::nullopt;
+    if ((status.st_mode & S_IWOTH) != 0)
+        return "its mode lets every account write it";
     const acl_t acl = ::acl_get_file(folder.c_str(), ACL_TYPE_ACCESS);
     if (acl == nullptr)
         return errno == ENOTSUP || errno == ENOSYS ? writerByMode(status)

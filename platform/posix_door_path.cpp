@@ -97,15 +97,16 @@ DoorPath walkDoorPath(const std::string &path)
     std::string walked;
     std::optional<std::string> other;
     int links = 0;
+    // The status of `current`, taken when it was reached.
+    struct stat holder {};
+    if (::fstat(current, &holder) != 0)
+        return failed(current, reason("/", errno));
     while (!parts.empty()) {
         const std::string part = parts.front();
         parts.pop_front();
         if (part == ".")
             continue;
         const std::string here = walked + "/" + part;
-        struct stat holder {};
-        if (::fstat(current, &holder) != 0)
-            return failed(current, reason(walked, errno));
         const int next = ::openat(current, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat entry {};
         if (next < 0 || ::fstat(next, &entry) != 0) {
@@ -138,8 +139,8 @@ DoorPath walkDoorPath(const std::string &path)
             if (!target.empty() && target.front() == '/') {
                 ::close(current);
                 current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-                if (current < 0)
-                    return failed(-1, reason("/", errno));
+                if (current < 0 || ::fstat(current, &holder) != 0)
+                    return failed(current, reason("/", errno));
                 walked.clear();
             }
             continue;
@@ -150,6 +151,7 @@ DoorPath walkDoorPath(const std::string &path)
         }
         ::close(current);
         current = next;
+        holder = entry;
         walked = here;
     }
     return {current, {}, other};

@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ std::optional<std::string> refusalAsRoot(const std::string &folder, const struct
         return pathFor(folder) + " is writable by non-root users (" + *writer + "); run as the board's user";
     return std::nullopt;
 }
+
+constexpr std::string_view defaultMountInfo = "/proc/self/mountinfo";
+constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
 
 // Who mounted the file system of device `device`, by `mountInfo`: 0 for
 // root, or nothing when it is a FUSE mount that does not say.
@@ -112,8 +116,12 @@ IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder, const std
         return failure("examine", folder);
 
     // On a file system another account mounted, that account is the owner
-    // of everything, whatever the files say.
-    const auto mounter = mountingAccount(dir.st_dev, mountInfo);
+    // of everything, whatever the files say. Only FUSE lets another account
+    // mount, so the table is read only for it (or for a table given).
+    struct statfs volume {};
+    const bool mayBeUsers = mountInfo != defaultMountInfo || ::statfs(folder.c_str(), &volume) != 0 ||
+                            volume.f_type == fuseMagic;
+    const auto mounter = mayBeUsers ? mountingAccount(dir.st_dev, mountInfo) : std::optional<uid_t>(0);
     if (!mounter)
         return {pathFor(folder) + " is on a FUSE file system whose mounting account cannot be told; "
                                   "run as the board's user",
