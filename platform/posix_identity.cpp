@@ -9,8 +9,8 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/posix_directory_writers.h"
@@ -119,8 +119,8 @@ IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder, const std
     // of everything, whatever the files say. Only FUSE lets another account
     // mount, so the table is read only for it (or for a table given).
     struct statfs volume {};
-    const bool mayBeUsers = mountInfo != defaultMountInfo || ::statfs(folder.c_str(), &volume) != 0 ||
-                            volume.f_type == fuseMagic;
+    const bool mayBeUsers =
+        mountInfo != defaultMountInfo || ::statfs(folder.c_str(), &volume) != 0 || volume.f_type == fuseMagic;
     const auto mounter = mayBeUsers ? mountingAccount(dir.st_dev, mountInfo) : std::optional<uid_t>(0);
     if (!mounter)
         return {pathFor(folder) + " is on a FUSE file system whose mounting account cannot be told; "
