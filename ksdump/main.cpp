@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -110,9 +111,10 @@ private:
     std::string file_;
 };
 
-// Each directory the run reads, opened once: its files are opened through
-// the one descriptor (as /proc/self/fd/N/NAME), so that what the owner
-// check judged is what is read, however the path changes meanwhile.
+// Run as root, each directory the run reads is opened once: its files are
+// opened through the one descriptor (as /proc/self/fd/N/NAME), so that
+// what the owner check judged is what is read, however the path changes
+// meanwhile.
 class HeldFolders {
 public:
     HeldFolders() = default;
@@ -128,6 +130,10 @@ public:
     std::optional<std::string> hold(const std::string &folder)
     {
         if (fds_.count(folder) != 0)
+            return std::nullopt;
+        // Only root's run is one another account could steer: any other
+        // account reads as itself, by the path, as its shell would.
+        if (::geteuid() != 0)
             return std::nullopt;
         const platform::DoorPath door = platform::walkDoorPath(folder);
         if (door.fd < 0)

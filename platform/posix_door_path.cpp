@@ -82,15 +82,18 @@ std::string currentDirectoryPath()
         here.st_dev == named.st_dev && here.st_ino == named.st_ino)
         return pwd;
     char path[PATH_MAX];
-    return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+    return ::getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
 }
 
 DoorPath walkDoorPath(const std::string &path)
 {
     if (path.empty())
         return failed(-1, "an empty path names no directory");
+    const std::string base = path.front() == '/' ? std::string() : currentDirectoryPath();
+    if (path.front() != '/' && base.empty())
+        return failed(-1, "the current directory's path cannot be told");
     std::deque<std::string> parts;
-    appendParts(parts, path.front() == '/' ? path : currentDirectoryPath() + "/" + path, false);
+    appendParts(parts, path.front() == '/' ? path : base + "/" + path, false);
     int current = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (current < 0)
         return failed(-1, reason("/", errno));
@@ -160,6 +163,8 @@ DoorPath walkDoorPath(const std::string &path)
 std::optional<std::string> currentPathWriter()
 {
     const std::string path = currentDirectoryPath();
+    if (path.empty())
+        return "the current directory's path cannot be told";
     const DoorPath door = walkDoorPath(path);
     if (door.fd < 0)
         return door.problem;

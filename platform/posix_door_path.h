@@ -26,7 +26,7 @@ DoorPath walkDoorPath(const std::string &path);
 // The path of the current directory to judge: the shell's $PWD when it is
 // absolute and names the current directory (it keeps the links the shell
 // went through, which the kernel's own path has resolved), else the
-// kernel's path of it.
+// kernel's path of it; empty when neither can be had.
 std::string currentDirectoryPath();
 
 // How another account could change the path to the current directory, as
