@@ -35,17 +35,19 @@ bool hasSecondName(int fd)
 }
 
 // Opens `path` (following links at its end when `follow`) only when it is
-// the regular file `looked` that stat found: O_NONBLOCK keeps the open of a
-// FIFO put there in between from waiting, and the check after the open
-// closes it again. A file to be written must have no other name.
+// the regular file `looked` that stat found: O_NONBLOCK keeps a read-only
+// open of a FIFO put there in between from waiting (one for reading and
+// writing never waits), and the check after the open closes it again. A
+// file to be written must have no other name.
 int openLookedAt(const std::string &path, const struct stat &looked, int flags, bool follow, const PosixCalls &calls)
 {
     if (!S_ISREG(looked.st_mode)) {
         errno = notRegular(looked);
         return -1;
     }
-    const int fd =
-        calls.openExisting(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+    const int fd = calls.openExisting(path.c_str(), flags | (readOnly ? O_NONBLOCK : 0) | O_CLOEXEC | O_NOCTTY |
+                                                        (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return -1;
     struct stat opened {};
@@ -60,7 +62,8 @@ int openLookedAt(const std::string &path, const struct stat &looked, int flags, 
     }
     // On a regular file the flag means nothing; cleared so it never will.
     // F_SETFL takes only the status flags, of which these are all it had.
-    (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (readOnly)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
