@@ -38,7 +38,12 @@ namespace {
 std::string lineFor(std::string_view program, std::string_view operation, const platform::FileFailure &failure,
                     const std::optional<platform::TakenIdentity> &identity)
 {
-    const std::string reason = failure.error != 0 ? std::strerror(failure.error) : "the system gave no reason";
+    // A door file with a second name is refused before it is written: the
+    // other name may be anywhere, and the sysop needs to hear which it is.
+    const std::string reason = failure.error == EMLINK
+                                   ? "it has another name (a hard link), which may lie outside the door"
+                               : failure.error != 0 ? std::strerror(failure.error)
+                                                    : "the system gave no reason";
     const std::string as = identity ? " as " + identity->account + " (the owner of " + identity->directory + ")" : "";
     return std::string(program) + ": cannot " + std::string(operation) + " " + failure.name + as + ": " + reason;
 }

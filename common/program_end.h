@@ -51,6 +51,8 @@ struct ProgramMessages {
     // Told how the run ended, once, before the console is finished: for a
     // report that has to be written however the run ends (--json).
     std::function<void(const ProgramEnding &)> atEnd = nullptr;
+    // Whether the run works as root (in a directory only root may write).
+    bool asRoot = false;
 
     // Adds `line` unless it is already there.
     void warn(std::string line);

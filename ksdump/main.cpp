@@ -1,12 +1,19 @@
 // ksdump: the door's data files as readable text or JSON. It opens every
 // file read-only and never creates, writes or deletes one.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
+#include "common/directory_option.h"
 #include "common/long_option.h"
 #include "ksdump/door_dump.h"
 #include "ksdump/guarded_run.h"
@@ -14,6 +21,7 @@
 #include "ksdump/output.h"
 #include "ksdump/text_view.h"
 #include "platform/posix_clock.h"
+#include "platform/posix_door_path.h"
 #include "platform/posix_identity.h"
 #include "platform/shown_text.h"
 
@@ -38,6 +46,9 @@ constexpr const char *usage[] = {
     "",
     "Options:",
     "  --json      one JSON document instead of text",
+    "  --directory DIR",
+    "              the door's directory, instead of the current one; FILE and",
+    "              DIRECTORY are named from there",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "  --          what follows are files",
@@ -103,7 +114,54 @@ private:
     std::string file_;
 };
 
-void dumpPath(const std::string &path, NotedProblems &notes, const platform::YearWindow &years)
+// Run as root, each directory the run reads is opened once: its files are
+// opened through the one descriptor (as /proc/self/fd/N/NAME), so that
+// what the owner check judged is what is read, however the path changes
+// meanwhile.
+class HeldFolders {
+public:
+    HeldFolders() = default;
+    HeldFolders(const HeldFolders &) = delete;
+    HeldFolders &operator=(const HeldFolders &) = delete;
+    ~HeldFolders()
+    {
+        for (const auto &[folder, fd] : fds_)
+            ::close(fd);
+    }
+
+    // Opens `folder`, by platform::walkDoorPath; the reason when it cannot.
+    std::optional<std::string> hold(const std::string &folder)
+    {
+        if (fds_.count(folder) != 0)
+            return std::nullopt;
+        // Only root's run is one another account could steer: any other
+        // account reads as itself, by the path, as its shell would.
+        if (::geteuid() != 0)
+            return std::nullopt;
+        const platform::DoorPath door = platform::walkDoorPath(folder);
+        if (door.fd < 0)
+            return "cannot open " + folder + " (" + door.problem + ")";
+        fds_[folder] = door.fd;
+        if (!pathWriter && door.other)
+            pathWriter = door.other;
+        return std::nullopt;
+    }
+    // The path by which `folder`'s files are opened.
+    std::string held(const std::string &folder) const
+    {
+        const auto it = fds_.find(folder);
+        return it == fds_.end() ? folder : "/proc/self/fd/" + std::to_string(it->second);
+    }
+
+    // How another account could change the path to one of them.
+    std::optional<std::string> pathWriter;
+
+private:
+    std::map<std::string, int> fds_;
+};
+
+void dumpPath(const std::string &path, const HeldFolders &held, NotedProblems &notes,
+              const platform::YearWindow &years)
 {
     const Place place = placeOf(path);
     if (!ksdump::kindOf(place.name)) {
@@ -113,7 +171,8 @@ void dumpPath(const std::string &path, NotedProblems &notes, const platform::Yea
         return;
     }
     notes.folder(place.folder);
-    if (!ksdump::dumpNamed(place.folder, place.name, ksdump::doorLayoutIn(place.folder), notes, years))
+    const std::string folder = held.held(place.folder);
+    if (!ksdump::dumpNamed(folder, place.name, ksdump::doorLayoutIn(folder), notes, years))
         notes.unreadable(place.name, "not found");
 }
 
@@ -124,13 +183,14 @@ void reportProblems(const std::vector<std::string> &notes)
 }
 
 // The door at a glance of `folder`; true when something was wrong.
-bool showDoor(const std::string &folder, bool json, ksdump::Output &out, const platform::YearWindow &years)
+bool showDoor(const std::string &folder, const HeldFolders &held, bool json, ksdump::Output &out,
+              const platform::YearWindow &years)
 {
     std::error_code ignored;
     std::string shown = std::filesystem::absolute(folder, ignored).lexically_normal().string();
     if (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    const ksdump::Json door = ksdump::dumpDoor(folder, shown, years);
+    const ksdump::Json door = ksdump::dumpDoor(held.held(folder), shown, years);
     out.write(json ? ksdump::asJson({{"door", door}}) : ksdump::renderDoor(door));
     out.flush();
     std::vector<std::string> notes;
@@ -148,8 +208,17 @@ static int showFiles(int argc, char **argv)
     bool json = false;
     bool optionsEnded = false;
     std::vector<std::string> paths;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    // --directory DIR among the options: the files are named from there.
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
+    std::vector<std::string> options(arguments.begin(), optionsEnd);
+    const common::DirectoryOption directory = common::takeDirectoryOption(options, programName);
+    if (!directory.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", directory.refusal.c_str());
+        return common::usageStatus;
+    }
+    options.insert(options.end(), optionsEnd, arguments.end());
+    for (const std::string &argument : options) {
         if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             paths.emplace_back(argument);
         } else if (argument == "--") {
@@ -176,6 +245,21 @@ static int showFiles(int argc, char **argv)
         return common::usageStatus;
     }
 
+    HeldFolders held;
+    if (directory.directory) {
+        const platform::DoorPath door = platform::walkDoorPath(*directory.directory);
+        const bool entered = door.fd >= 0 && ::fchdir(door.fd) == 0;
+        if (door.fd >= 0)
+            ::close(door.fd);
+        if (!entered) {
+            const std::string problem = door.fd < 0 ? door.problem : std::strerror(errno);
+            std::fprintf(stderr, "%s: cannot open %s (%s)\n", std::string(programName).c_str(),
+                         platform::shownUtf8(*directory.directory).c_str(), platform::shownUtf8(problem).c_str());
+            return 1;
+        }
+        held.pathWriter = door.other;
+    }
+
     // A single directory is a door to show at a glance, like the current one.
     std::error_code ignored;
     const bool wholeDoor = paths.empty() || (paths.size() == 1 && std::filesystem::is_directory(paths[0], ignored));
@@ -188,7 +272,15 @@ static int showFiles(int argc, char **argv)
         for (const std::string &path : paths)
             if (ksdump::kindOf(placeOf(path).name))
                 folders.push_back(placeOf(path).folder);
-    if (const auto identity = platform::takeDirectoriesOwnersIdentity(folders); identity.refusal) {
+    for (const std::string &folder : folders)
+        if (const auto problem = held.hold(folder)) {
+            std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), platform::shownUtf8(*problem).c_str());
+            return 1;
+        }
+    std::vector<std::string> heldFolders;
+    for (const std::string &folder : folders)
+        heldFolders.push_back(held.held(folder));
+    if (const auto identity = platform::takeDirectoriesOwnersIdentity(heldFolders, held.pathWriter); identity.refusal) {
         std::fprintf(stderr, "%s: %s\n", std::string(programName).c_str(), identity.refusal->c_str());
         return 1;
     }
@@ -196,7 +288,7 @@ static int showFiles(int argc, char **argv)
     ksdump::Output out(stdout);
     bool troubled = false;
     if (wholeDoor) {
-        troubled = showDoor(paths.empty() ? "." : paths[0], json, out, *years.window);
+        troubled = showDoor(paths.empty() ? "." : paths[0], held, json, out, *years.window);
     } else {
         ksdump::TextDump text(out);
         std::optional<ksdump::JsonDump> document;
@@ -204,7 +296,7 @@ static int showFiles(int argc, char **argv)
             document.emplace(out);
         NotedProblems notes(document ? static_cast<ksdump::DumpSink &>(*document) : text);
         for (const std::string &path : paths)
-            dumpPath(path, notes, *years.window);
+            dumpPath(path, held, notes, *years.window);
         if (document)
             document->finish();
         out.flush();

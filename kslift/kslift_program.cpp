@@ -25,6 +25,8 @@ constexpr const char *usageText[] = {
     "(status 2) before anything is read; any other argument is ignored.",
     "",
     "Long options:",
+    "  --directory DIR",
+    "              the door's directory, instead of the current one",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",

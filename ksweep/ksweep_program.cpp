@@ -52,6 +52,9 @@ constexpr const char *usageText[] = {
     "              show a ksweep.jnl that no longer matches the door and what",
     "              differs, then rename it to ksMMDDYY.jnl, so that the next",
     "              night goes on (see FILES in the manual page)",
+    "  --directory DIR",
+    "              the door's directory, instead of the current one; it goes",
+    "              anywhere among the other arguments",
     "  --help      show this text",
     "  --version   show the program's name and version",
     "",
@@ -145,11 +148,12 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
 
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
                      const std::optional<std::string> &refusal, const std::optional<platform::TakenIdentity> &identity,
-                     const std::optional<std::string> &clockProblem)
+                     const std::optional<std::string> &clockProblem, bool asRoot)
 {
     const std::string_view firstArgument = arguments.empty() ? std::string_view() : std::string_view(arguments[0]);
     const common::LongOptions options = common::readLongOptions(arguments, programName);
     common::ProgramMessages messages{std::string(programName), {}, identity};
+    messages.asRoot = asRoot;
     std::string asideRefusal;
     if (asksToSetJournalAside(arguments, asideRefusal))
         return common::runProgram(host, messages, [&] {

@@ -21,7 +21,7 @@ namespace ksweep {
 int runKsweepProgram(platform::Host &host, std::span<const std::string> arguments, std::string_view version,
                      const std::optional<std::string> &refusal = std::nullopt,
                      const std::optional<platform::TakenIdentity> &identity = std::nullopt,
-                     const std::optional<std::string> &clockProblem = std::nullopt);
+                     const std::optional<std::string> &clockProblem = std::nullopt, bool asRoot = false);
 // The same with one argument (empty: none).
 int runKsweepProgram(platform::Host &host, std::string_view firstArgument, std::string_view version,
                      const std::optional<std::string> &refusal = std::nullopt,

@@ -149,7 +149,11 @@ MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
     printBanner();
     night.areas = runAreaPass(door);
     warnAboutUncountable(*night.areas);
-    sweepBusyFlags();
+    // Root in a directory that is no door (a wrong cd, a path that led it
+    // elsewhere) deletes nothing under the flags' names; the warning about
+    // main.dat has told the sysop where it ran.
+    if (!(messages_.asRoot && guard.unopened && guard.unopened->error == ENOENT))
+        sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();

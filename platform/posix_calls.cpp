@@ -38,6 +38,11 @@ PosixCalls makeRealCalls()
 {
     PosixCalls calls;
     calls.open = [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.lookAt = [](const char *path, struct stat *status) {
+        return ::fstatat(AT_FDCWD, path, status, AT_SYMLINK_NOFOLLOW);
+    };
+    calls.openExisting = [](const char *path, int flags) { return ::open(path, flags); };
+    calls.fstat = [](int fd, struct stat *status) { return ::fstat(fd, status); };
     calls.linkat = ::linkat;
     calls.link = ::link;
     calls.renameNoReplace = renameNoReplace;

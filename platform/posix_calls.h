@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace platform {
@@ -11,12 +12,21 @@ namespace platform {
 // The system calls through which PosixDirectory and PosixFile change the
 // directory, each replaceable, so that a test can run them as a file system
 // without O_TMPFILE, hard links or RENAME_NOREPLACE answers, or stop a run
-// at any one of them. Calls that only look (stat, read, readdir) are made
+// at any one of them. Of the calls that only look, those of the look at a
+// door file and the check after its open are here too, so that a test can
+// change the file between them; the others (stat, read, readdir) are made
 // directly: they have no fallback and change nothing.
 struct PosixCalls {
     // Creates files, and asks for an O_TMPFILE, which FUSE, CIFS, NFS and
     // 9p refuse (EOPNOTSUPP, EISDIR or EINVAL).
     std::function<int(const char *path, int flags, mode_t mode)> open;
+    // The look at an existing door file's name, not following a link.
+    std::function<int(const char *path, struct stat *status)> lookAt;
+    // Opens an existing door file for its reads and writes, or a link
+    // under its name as O_PATH, to read it. Changes nothing.
+    std::function<int(const char *path, int flags)> openExisting;
+    // What a held link is, and whether the open reached the file looked at.
+    std::function<int(int fd, struct stat *status)> fstat;
     // Gives the O_TMPFILE its name through /proc; refused where there are
     // no links.
     std::function<int(int fromDir, const char *from, int toDir, const char *to, int flags)> linkat;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/letter_case.h"
@@ -113,7 +113,7 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
 
 Opened PosixDirectory::openFound(std::string_view name, const std::string &found, int flags, Writes writes) const
 {
-    const int fd = openDoorFile(folder_, found, flags);
+    const int fd = openDoorFile(folder_, found, flags, *calls_);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
     return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_), {}};
@@ -136,8 +136,9 @@ void PosixDirectory::dropStaleTemporary()
         return;
     staleTemporaryDropped_ = true;
     // A stopped run may have left it as a second name of a file it made.
-    if (const auto found = resolve(wholeTemporaryName))
-        (void)calls_->unlink(pathOf(*found).c_str());
+    // Only this directory makes it, always in lower case: no other
+    // spelling is looked for.
+    (void)calls_->unlink(pathOf(std::string(wholeTemporaryName)).c_str());
 }
 
 Opened PosixDirectory::open(std::string_view name, Creation creation, Writes writes)
@@ -145,14 +146,25 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
     if (writes != Writes::never)
         dropStaleTemporary();
     const int flags = writes == Writes::never ? O_RDONLY : dataFileFlags | (writes == Writes::atEnd ? O_APPEND : 0);
-    const auto found = resolve(name);
     if (writes == Writes::never && creation != Creation::none)
         return {nullptr, {"create", std::string(name), EINVAL}};
+    if (creation == Creation::none) {
+        if (lowered(name).empty())
+            return {nullptr, {"open", std::string(name), ENOENT}};
+        // The lower-case name is tried first; only when it is not there is
+        // the directory listed for another spelling.
+        Opened opened = openFound(name, lowered(name), flags, writes);
+        if (opened || opened.failure.error != ENOENT)
+            return opened;
+        const auto found = resolve(name);
+        if (!found || *found == lowered(name))
+            return opened;
+        return openFound(name, *found, flags, writes);
+    }
+    const auto found = resolve(name);
     switch (creation) {
     case Creation::none:
-        if (!found)
-            return {nullptr, {"open", std::string(name), ENOENT}};
-        return openFound(name, *found, flags, writes);
+        break;
     case Creation::exclusive:
         if (found)
             return {nullptr, {"create", std::string(name), EEXIST}};
@@ -195,7 +207,7 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
     const std::string targetPath = pathOf(target ? *target : lowered(to));
     // The new file is the run's own: a regular file of one name, never a
     // link, a FIFO or another file linked in under the temporary's name.
-    const int fd = openRegularFile(sourcePath, O_RDONLY);
+    const int fd = openRegularFile(sourcePath, O_RDONLY, *calls_);
     if (fd < 0)
         return FileFailure{"rename", std::string(from), errno};
     struct stat made {};
@@ -206,13 +218,14 @@ std::optional<FileFailure> PosixDirectory::replace(std::string_view from, std::s
     }
     struct stat old {};
     if (target && statusToKeep(targetPath, old)) {
-        // The board must be able to go on writing the file it had. Owner
-        // first: a change of owner may clear the set-id bits. Only root may
+        // The board must be able to go on writing the file it had: its read
+        // and write bits, never set-id, sticky or execute bits, which no
+        // data file needs and one planted there would pass on. Only root may
         // give the file away; a member of its group can still keep the
         // group, which is what lets the board write it.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0)
             (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        (void)!::fchmod(fd, old.st_mode & 07777);
+        (void)!::fchmod(fd, old.st_mode & 0666);
     }
     ::close(fd);
     if (calls_->rename(sourcePath.c_str(), targetPath.c_str()) != 0)
@@ -368,39 +381,93 @@ Entry::Kind kindOfMode(mode_t mode)
     return S_ISREG(mode) ? Entry::Kind::regular : S_ISDIR(mode) ? Entry::Kind::directory : Entry::Kind::other;
 }
 
+// The kind the listing gives, where the file system tells it.
+std::optional<Entry::Kind> kindOfListed(unsigned char type)
+{
+    switch (type) {
+    case DT_UNKNOWN:
+        return std::nullopt;
+    case DT_REG:
+        return Entry::Kind::regular;
+    case DT_DIR:
+        return Entry::Kind::directory;
+    default:
+        return Entry::Kind::other;
+    }
+}
+
+// Up to how many names entriesOf looks up one by one.
+constexpr std::size_t fewNames = 16;
+
+// Whether `spelled` is a better spelling of `wanted` than `best`: the
+// lower-case name itself, else the first in byte order.
+bool betterSpelling(std::string_view spelled, const std::string &wanted, const std::optional<std::string> &best)
+{
+    if (!best)
+        return true;
+    if (*best == wanted)
+        return false;
+    return spelled == wanted || spelled < *best;
+}
+
 } // namespace
 
 std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<std::string> &names)
 {
     std::vector<std::optional<Entry>> found(names.size());
-    // Every entry under its lower-case form, its spellings in byte order;
-    // listed once, at the first name that is not there in lower case.
-    std::optional<std::map<std::string, std::vector<std::string>>> spellings;
+    // A few names are looked up by their lower-case form first; many (the
+    // busy flags) are not, since each missing one costs the file system a
+    // search of the directory, more than its share of one listing.
+    struct Spelling {
+        std::optional<std::string> best;
+        std::optional<Entry::Kind> kind;
+    };
+    std::unordered_map<std::string, Spelling> unmet;
+    std::size_t longest = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string wanted = lowered(names[i]);
+        std::string wanted = lowered(names[i]);
         if (wanted.empty())
             continue;
         struct stat status {};
-        if (::lstat(pathOf(wanted).c_str(), &status) == 0) {
+        if (names.size() <= fewNames && ::lstat(pathOf(wanted).c_str(), &status) == 0) {
             found[i] = Entry{wanted, kindOfMode(status.st_mode)};
             continue;
         }
-        if (!spellings) {
-            spellings.emplace();
-            if (DIR *dir = ::opendir(folder_.c_str())) {
-                while (const dirent *entry = ::readdir(dir))
-                    (*spellings)[lowered(entry->d_name)].push_back(entry->d_name);
-                ::closedir(dir);
-            }
-            for (auto &[key, spelled] : *spellings)
-                std::sort(spelled.begin(), spelled.end());
-        }
-        const auto it = spellings->find(wanted);
-        if (it == spellings->end() || it->second.empty())
+        longest = std::max(longest, wanted.size());
+        unmet.emplace(std::move(wanted), Spelling{});
+    }
+    if (unmet.empty())
+        return found;
+    // One pass over the listing, which keeps only what matches a name
+    // still unmet: what it holds is bounded by the names asked, whatever
+    // the directory holds.
+    DIR *dir = ::opendir(folder_.c_str());
+    if (dir == nullptr)
+        return found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view spelled = entry->d_name;
+        if (spelled.size() > longest)
             continue;
-        // Gone since the listing: not there.
-        if (::lstat(pathOf(it->second.front()).c_str(), &status) == 0)
-            found[i] = Entry{it->second.front(), kindOfMode(status.st_mode)};
+        const auto it = unmet.find(lowered(spelled));
+        if (it == unmet.end() || !betterSpelling(spelled, it->first, it->second.best))
+            continue;
+        it->second.best = std::string(spelled);
+        it->second.kind = kindOfListed(entry->d_type);
+    }
+    ::closedir(dir);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto it = found[i] ? unmet.end() : unmet.find(lowered(names[i]));
+        if (it == unmet.end() || !it->second.best)
+            continue;
+        Spelling &spelling = it->second;
+        if (!spelling.kind) {
+            struct stat status {};
+            // Gone since the listing: not there.
+            if (::lstat(pathOf(*spelling.best).c_str(), &status) != 0)
+                continue;
+            spelling.kind = kindOfMode(status.st_mode);
+        }
+        found[i] = Entry{*spelling.best, *spelling.kind};
     }
     return found;
 }

@@ -23,23 +23,31 @@ std::string groupName(gid_t gid)
     return found != nullptr ? std::string(found->gr_name) : "gid " + std::to_string(gid);
 }
 
-// A member of group `gid` other than root, by name; nothing when root is
-// its only member. An account of uid 0 under another name is root too.
-std::optional<std::string> memberOtherThanRoot(gid_t gid)
+// A member of root's group other than root, by name; nothing when root is
+// its only member. Every entry of gid 0 counts (a database may hold two
+// names for one gid, and the first found need not be the one with
+// members), and an account of uid 0 under another name is root too.
+std::optional<std::string> memberOfRootsGroupOtherThanRoot()
 {
     std::optional<std::string> member;
-    if (const group *found = ::getgrgid(gid)) {
+    ::setgrent();
+    while (const group *found = ::getgrent()) {
+        if (found->gr_gid != 0)
+            continue;
         for (char **name = found->gr_mem; *name != nullptr && !member; ++name) {
             const passwd *account = ::getpwnam(*name);
             if (account == nullptr || account->pw_uid != 0)
                 member = *name;
         }
+        if (member)
+            break;
     }
+    ::endgrent();
     if (member)
         return member;
     ::setpwent();
     while (const passwd *account = ::getpwent())
-        if (account->pw_gid == gid && account->pw_uid != 0) {
+        if (account->pw_gid == 0 && account->pw_uid != 0) {
             member = account->pw_name;
             break;
         }
@@ -47,9 +55,14 @@ std::optional<std::string> memberOtherThanRoot(gid_t gid)
     return member;
 }
 
+// A group that may write counts as another account unless it is root's
+// own: its members cannot be known for sure (a gid may have several
+// entries, and a directory service may not list its accounts at all).
 std::optional<std::string> writingGroup(gid_t gid, const std::string &how)
 {
-    const auto member = memberOtherThanRoot(gid);
+    if (gid != 0)
+        return how + "group " + groupName(gid) + " write it";
+    const auto member = memberOfRootsGroupOtherThanRoot();
     if (!member)
         return std::nullopt;
     return how + "group " + groupName(gid) + ", of which " + *member + " is a member, write it";
@@ -141,6 +154,13 @@ AclWriters writersInAcl(acl_t acl)
 
 std::optional<std::string> nonRootWriter(const std::string &folder, const struct stat &status)
 {
+    // The group bits are the ACL's mask where it has one, which bounds
+    // every named entry: without them and the others' bit, only the owner
+    // may write, and the ACL need not be read.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return std::nullopt;
+    if ((status.st_mode & S_IWOTH) != 0)
+        return "its mode lets every account write it";
     const acl_t acl = ::acl_get_file(folder.c_str(), ACL_TYPE_ACCESS);
     if (acl == nullptr)
         return errno == ENOTSUP || errno == ENOSYS ? writerByMode(status)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/posix_calls.h"
+
 namespace platform {
 
 // Opens the existing door file `name` of `folder` with `flags` (O_RDONLY or
@@ -13,12 +15,17 @@ namespace platform {
 // belongs to the account the program runs as: the account's own link points
 // where that account chose. A link of any other account counts as a file
 // that cannot be opened (ELOOP), since it may point at a file of the running
-// account's that its owner could not reach. Gives the descriptor, or -1
-// with errno set.
-int openDoorFile(const std::string &folder, const std::string &name, int flags);
+// account's that its owner could not reach. A file opened for writing
+// that has a second name is refused (EMLINK): that name may lie outside
+// the door, on a file of the running account's (a hard link made where
+// the kernel does not protect them), and a write in place would land
+// there. Gives the descriptor, or -1 with errno set. The look and the
+// open go through `calls`.
+int openDoorFile(const std::string &folder, const std::string &name, int flags,
+                 const PosixCalls &calls = *realPosixCalls());
 
 // Opens the regular file `path` with `flags`, never following a link at its
 // last component, with the same look before and check after. -1 with errno.
-int openRegularFile(const std::string &path, int flags);
+int openRegularFile(const std::string &path, int flags, const PosixCalls &calls = *realPosixCalls());
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/posix_host.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include "platform/posix_clock.h"
 #include "platform/posix_directory.h"
 #include "platform/posix_directory_lock.h"
+#include "platform/posix_door_path.h"
 #include "platform/posix_redirected_console.h"
 #include "platform/posix_signals.h"
 #include "platform/posix_stream_keyboard.h"
@@ -66,7 +69,27 @@ struct PosixHost::Parts {
     Host host{*console, *keyboard, clock, files, signals, lock};
 };
 
-PosixHost::PosixHost(ClockUse clock)
+namespace {
+
+// Moves into the door's directory `directory`, reached by walkDoorPath.
+// Gives why it could not, or how another account could change its path.
+IdentityOutcome enterDirectory(const std::string &directory, std::optional<std::string> &pathWriter)
+{
+    const DoorPath door = walkDoorPath(directory);
+    if (door.fd < 0)
+        return {"cannot open " + directory + " (" + door.problem + "); nothing done", std::nullopt};
+    const bool entered = ::fchdir(door.fd) == 0;
+    const int error = errno;
+    ::close(door.fd);
+    if (!entered)
+        return {"cannot enter " + directory + " (" + std::strerror(error) + "); nothing done", std::nullopt};
+    pathWriter = door.other;
+    return {};
+}
+
+} // namespace
+
+PosixHost::PosixHost(ClockUse clock, const std::optional<std::string> &directory)
 {
     // In this order: the console's descriptors are real before anything
     // is opened, the clock's setting is read before anything is done for
@@ -87,8 +110,15 @@ PosixHost::PosixHost(ClockUse clock)
         else if (!clockProblem_)
             clockProblem_ = std::move(window.problem);
     }
-    if (!clockProblem_)
-        identity_ = takeDirectoryOwnersIdentity();
+    if (!clockProblem_) {
+        std::optional<std::string> pathWriter;
+        if (directory)
+            identity_ = enterDirectory(*directory, pathWriter);
+        else if (::geteuid() == 0)
+            pathWriter = currentPathWriter();
+        if (!identity_.refusal)
+            identity_ = takeDirectoryOwnersIdentity(".", pathWriter);
+    }
     parts_ = std::make_unique<Parts>(setting, years);
 }
 
@@ -107,6 +137,11 @@ Host &PosixHost::host()
 const std::optional<std::string> &PosixHost::startRefusal() const
 {
     return identity_.refusal;
+}
+
+bool PosixHost::keepsRoot() const
+{
+    return !identity_.refusal && ::geteuid() == 0;
 }
 
 const std::optional<TakenIdentity> &PosixHost::takenIdentity() const

@@ -20,7 +20,10 @@ public:
     // years read as KESTLE_YEARS says) or the host's.
     enum class ClockUse { host, board };
 
-    explicit PosixHost(ClockUse clock = ClockUse::host);
+    // `directory`: the door's directory as the command line named it
+    // (--directory), which the run moves into, reached by walkDoorPath;
+    // without it, the current directory.
+    explicit PosixHost(ClockUse clock = ClockUse::host, const std::optional<std::string> &directory = std::nullopt);
     ~PosixHost();
     PosixHost(const PosixHost &) = delete;
     PosixHost &operator=(const PosixHost &) = delete;
@@ -28,8 +31,12 @@ public:
     Host &host();
 
     // Why the program must not run here (to follow its name on standard
-    // error, with exit status 1); nothing when it may.
+    // error, with exit status 1): the named directory could not be
+    // reached, or root was refused; nothing when it may.
     const std::optional<std::string> &startRefusal() const;
+    // Whether the run works as root: started so, in a directory where root
+    // keeps root.
+    bool keepsRoot() const;
     // The directory owner's identity, when root took it at the start.
     const std::optional<TakenIdentity> &takenIdentity() const;
     // Why KESTLE_CLOCK or KESTLE_YEARS holds no valid setting, when one does

@@ -23,10 +23,22 @@ struct IdentityOutcome {
     std::optional<std::string> refusal;
     std::optional<TakenIdentity> taken;
 };
-IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".");
+//
+// Root keeps root only where, besides, the path that leads to the folder
+// cannot be changed by another account (`pathWriter` says how it can, see
+// posix_door_path.h), and on a file system that root mounted: on one that
+// another account mounted (FUSE, or any mount that `mountInfo`, as
+// /proc/self/mountinfo, shows with a user_id= other than 0), that account
+// decides what every file looks like, so the run takes its identity, or is
+// refused where the mounting account cannot be told.
+IdentityOutcome takeDirectoryOwnersIdentity(const std::string &folder = ".",
+                                            const std::optional<std::string> &pathWriter = std::nullopt,
+                                            const std::string &mountInfo = "/proc/self/mountinfo");
 // The same for a run that reads files of several directories (ksdump's
 // arguments): all of them must have one owner, since the identity is taken
 // once, and each that is root's must be root's alone.
-IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders);
+// `pathWriter`: how another account could change the path to one of them.
+IdentityOutcome takeDirectoriesOwnersIdentity(const std::vector<std::string> &folders,
+                                              const std::optional<std::string> &pathWriter = std::nullopt);
 
 } // namespace platform

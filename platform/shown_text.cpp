@@ -20,6 +20,29 @@ void appendEscaped(std::string &out, std::string_view bytes)
     }
 }
 
+// The code point of the valid UTF-8 character `character`.
+char32_t codePoint(std::string_view character)
+{
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1)
+        return lead;
+    char32_t point = lead & (0xFF >> (character.size() + 1));
+    for (std::size_t i = 1; i < character.size(); ++i)
+        point = (point << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    return point;
+}
+
+// Controls (C0, DEL, C1), and the format characters that move or hide
+// text on a terminal: line and paragraph separators, zero-width and
+// direction marks, embeddings, overrides and isolates, the byte-order mark.
+// A right-to-left override in a name could make a line show another.
+bool escapedCharacter(char32_t point)
+{
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || (point >= 0x200B && point <= 0x200F) ||
+           point == 0x2028 || point == 0x2029 || (point >= 0x202A && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069) || point == 0xFEFF;
+}
+
 } // namespace
 
 std::size_t utf8CharacterLength(std::string_view text)
@@ -63,13 +86,9 @@ std::string shownUtf8(std::string_view text)
     out.reserve(text.size());
     while (!text.empty()) {
         const std::size_t length = utf8CharacterLength(text);
-        const auto lead = static_cast<unsigned char>(text[0]);
-        // C1: U+0080 to U+009F, the two bytes C2 80 to C2 9F.
-        const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F;
-        const bool control = length == 1 && (lead < 0x20 || lead == 0x7F);
         if (length == 0)
             appendEscaped(out, text.substr(0, 1));
-        else if (control || c1)
+        else if (escapedCharacter(codePoint(text.substr(0, length))))
             appendEscaped(out, text.substr(0, length));
         else
             out += text.substr(0, length);

@@ -48,7 +48,7 @@ grep -q '^\.Dt KSWEEP20 1$' <<<"$page" || fail "KSWEEP20.1.gz is not the page"
 # The service and the cron line start the KSWEEP20 of this prefix.
 service=$(cat "$unit_dir/kestle-sweep@.service")
 grep -q "^ExecStart=.* $prefix/bin/KSWEEP20 " <<<"$service" || fail "service: $(grep ExecStart <<<"$service")"
-grep -q " $prefix/bin/KSWEEP20 --report --json " usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron ||
+grep -q " $prefix/bin/KSWEEP20 --directory /srv/bbs/kestle --report --json " usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron ||
     fail "cron example: $(grep -v '^#' usr/local/share/doc/kestle-tools/examples/kestle-sweep.cron)"
 
 # The units' directory for each prefix, and one given, by the install's own

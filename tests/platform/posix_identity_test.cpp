@@ -6,8 +6,11 @@
 #include <acl/libacl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/acl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +26,19 @@ namespace {
 
 // What the child became: "uid euid gid egid groups..." and, when it took
 // an identity, " as account directory"; or "refused: reason".
-std::string identityIn(const std::string &folder)
+// `groupFile`, when given, stands in for /etc/group in the child's own
+// mount namespace ("no namespace" reported when it cannot have one).
+std::string identityIn(const std::string &folder, const std::string &groupFile = "",
+                       const std::string &mountInfo = "/proc/self/mountinfo")
 {
     const auto end = platform_tests::runInChild([&](int out) {
-        const auto outcome = platform::takeDirectoryOwnersIdentity(folder);
+        if (!groupFile.empty() &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)) {
+            platform_tests::report(out, "no namespace");
+            return;
+        }
+        const auto outcome = platform::takeDirectoryOwnersIdentity(folder, std::nullopt, mountInfo);
         std::string text;
         if (outcome.refusal) {
             text = "refused: " + *outcome.refusal;
@@ -103,10 +115,9 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
     const std::string refused = "refused: " + folder.path() + " is writable by non-root users (";
     const std::string run = "); run as the board's user";
     const std::string everyone = refused + "its mode lets every account write it" + run;
-    // nogroup's members are the accounts whose primary group it is, the
-    // first of them named ("*" below).
-    const std::string byGroup =
-        refused + "its mode lets group " + nogroupName + ", of which * is a member, write it" + run;
+    // Any group but root's counts as another account, whether or not the
+    // group database lists a member.
+    const std::string byGroup = refused + "its mode lets group " + nogroupName + " write it" + run;
     struct Case {
         Owner owner;
         const char *acl; // extended entries, or none
@@ -114,9 +125,9 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
     };
     const std::vector<Case> cases = {
         {{0, 0, 0755}, nullptr, ""},
-        // Root's group has no other member here, and 4243 none at all.
+        // Root's group has no other member here; 4243 has no entry at all.
         {{0, 0, 0775}, nullptr, ""},
-        {{0, 4243, 0775}, nullptr, ""},
+        {{0, 4243, 0775}, nullptr, refused + "its mode lets group gid 4243 write it" + run},
         {{0, 65534, 0755}, nullptr, ""},
         {{0, 65534, 0775}, nullptr, byGroup},
         {{0, 65534, 0730}, nullptr, byGroup},
@@ -127,13 +138,16 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
          refused + "its ACL lets user " + nobodyName + " write it" + run},
         {{0, 0, 0755},
          "u::rwx,g::r-x,o::r-x,g:65534:rwx,m::rwx",
-         refused + "its ACL lets group " + nogroupName + ", of which * is a member, write it" + run},
+         refused + "its ACL lets group " + nogroupName + " write it" + run},
+        {{0, 0, 0755},
+         "u::rwx,g::r-x,o::r-x,g:4243:rwx,m::rwx",
+         refused + "its ACL lets group gid 4243 write it" + run},
         // The group's own entry writable, shown in the mode as the mask.
         {{0, 65534, 0755}, "u::rwx,g::rwx,o::r-x,u:0:rwx,m::rwx", byGroup},
         // The mask takes write from every entry it bounds.
         {{0, 65534, 0755}, "u::rwx,g::rwx,o::r-x,u:65534:rwx,g:65534:rwx,m::r-x", ""},
-        // Entries for root, or for a group without members, give nobody else write.
-        {{0, 0, 0755}, "u::rwx,g::r-x,o::r-x,u:0:rwx,g:0:rwx,g:4243:rwx,m::rwx", ""},
+        // Entries for root and its group give nobody else write.
+        {{0, 0, 0755}, "u::rwx,g::r-x,o::r-x,u:0:rwx,g:0:rwx,m::rwx", ""},
     };
     for (const Case &c : cases) {
         setOwner(folder, c.owner);
@@ -168,6 +182,73 @@ TEST(PosixIdentity, RootRefusesARootDirectoryOthersMayWrite)
         ASSERT_EQ(::acl_set_file(folder.path().c_str(), ACL_TYPE_ACCESS, plain), 0);
         ::acl_free(plain);
     }
+}
+
+// A file system that another account mounted (FUSE, user_id=) shows what
+// that account wants, a root-owned directory only root may write too:
+// root then works as the mounting account, and is refused where a FUSE
+// mount does not say whose it is. Root's own mounts change nothing.
+TEST(PosixIdentity, OnAFileSystemAnotherAccountMountedRootTakesThatAccount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root changes identity";
+    const passwd *nobody = ::getpwuid(65534);
+    if (nobody == nullptr)
+        GTEST_SKIP() << "needs an account of uid 65534";
+    const std::string nobodyName = nobody->pw_name;
+    const std::string nobodyStart = std::to_string(65534) + " 65534 " + std::to_string(nobody->pw_gid);
+    test_support::TempFolder folder;
+    setOwner(folder, {0, 0, 0755});
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.path().c_str(), &status), 0);
+    const std::string device = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+    const auto line = [&](const std::string &type, const std::string &options) {
+        return "36 25 " + device + " / " + folder.path() + " rw,nosuid,nodev - " + type + " src " + options + "\n";
+    };
+    test_support::TempFolder tables;
+    const struct {
+        const char *what;
+        std::string table;
+        std::string outcome; // the start of what the child became
+    } cases[] = {
+        {"bindfs of another account", line("fuse.bindfs", "rw,user_id=65534,group_id=65534"), nobodyStart},
+        {"another mount of it, on top", line("ext4", "rw") + line("fuse", "rw,user_id=65534,group_id=0"), nobodyStart},
+        {"FUSE that does not say", line("fuse.sshfs", "rw"), "refused: "},
+        {"root's own FUSE mount", line("fuse.bindfs", "rw,user_id=0,group_id=0"), "0 0 0 0"},
+        {"a disk", line("ext4", "rw,relatime"), "0 0 0 0"},
+        {"another device's mount", "36 25 4095:4095 / /elsewhere rw - fuse x rw,user_id=65534\n", "0 0 0 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tables.put("mountinfo", c.table);
+        const std::string outcome = identityIn(folder.path(), "", tables.file("mountinfo"));
+        EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << outcome;
+    }
+}
+
+// A gid may have several entries in the group database, and the first
+// found need not list the members: every entry of root's group counts.
+TEST(PosixIdentity, RootsGroupCountsEveryEntryOfItsGid)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root is refused";
+    const passwd *nobody = ::getpwuid(65534);
+    if (nobody == nullptr || nobody->pw_gid == 0)
+        GTEST_SKIP() << "needs nobody as uid 65534, not in root's group";
+    const std::string nobodyName = nobody->pw_name;
+    test_support::TempFolder groups;
+    groups.put("plain", "root:x:0:\n");
+    groups.put("twice", "root:x:0:\nwheel0:x:0:" + nobodyName + "\n");
+    test_support::TempFolder folder;
+    setOwner(folder, {0, 0, 0775});
+
+    EXPECT_EQ(identityIn(folder.path(), groups.file("plain")).rfind("0 0 0 0", 0), 0u);
+    const std::string outcome = identityIn(folder.path(), groups.file("twice"));
+    if (outcome == "no namespace")
+        GTEST_SKIP() << "no mount namespace of its own here to put another /etc/group in";
+    EXPECT_EQ(outcome, "refused: " + folder.path() +
+                           " is writable by non-root users (its mode lets group root, of which " + nobodyName +
+                           " is a member, write it); run as the board's user");
 }
 
 TEST(PosixIdentity, AnyoneButRootKeepsTheirOwnIdentity)

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ShownUtf8, ValidTextAsItIsControlsAndInvalidBytesEscaped)
+TEST(ShownUtf8, ValidTextAsItIsControlsFormatCharactersAndInvalidBytesEscaped)
 {
     const struct {
         const char *what;
@@ -36,6 +36,22 @@ TEST(ShownUtf8, ValidTextAsItIsControlsAndInvalidBytesEscaped)
         {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"cut at the end", "ab\xe2\x94", "ab\\xe2\\x94"},
         {"lead then ASCII", "\xc3Z", "\\xc3Z"},
+        {"line separator",
+         "a\xe2\x80\xa8"
+         "b",
+         "a\\xe2\\x80\\xa8"
+         "b"},
+        {"paragraph separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9"},
+        {"zero-width space, first of its run", "\xe2\x80\x8b", "\\xe2\\x80\\x8b"},
+        {"right-to-left mark, last of its run", "\xe2\x80\x8f", "\\xe2\\x80\\x8f"},
+        {"en dash before the run kept", "\xe2\x80\x93", "\xe2\x80\x93"},
+        {"left-to-right embedding", "\xe2\x80\xaa", "\\xe2\\x80\\xaa"},
+        {"right-to-left override", "log\xe2\x80\xaetxt", "log\\xe2\\x80\\xaetxt"},
+        {"narrow no-break space after the overrides kept", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+        {"left-to-right isolate", "\xe2\x81\xa6", "\\xe2\\x81\\xa6"},
+        {"pop directional isolate", "\xe2\x81\xa9", "\\xe2\\x81\\xa9"},
+        {"word joiner before the isolates kept", "\xe2\x81\xa0", "\xe2\x81\xa0"},
+        {"byte-order mark", "\xef\xbb\xbfname", "\\xef\\xbb\\xbfname"},
         {"empty", "", ""},
     };
     for (const auto &c : cases) {
