@@ -160,8 +160,7 @@ private:
     std::map<std::string, int> fds_;
 };
 
-void dumpPath(const std::string &path, const HeldFolders &held, NotedProblems &notes,
-              const platform::YearWindow &years)
+void dumpPath(const std::string &path, const HeldFolders &held, NotedProblems &notes, const platform::YearWindow &years)
 {
     const Place place = placeOf(path);
     if (!ksdump::kindOf(place.name)) {

@@ -138,8 +138,11 @@ MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
         night.refusal = guard.refusal;
         return night;
     }
-    const bool leftAlone =
-        withoutMainDat == WithoutMainDat::leaveAlone && guard.unopened && guard.unopened->error == ENOENT;
+    // The unit's night, and any night that works as root, leave a directory
+    // with no main.dat as they found it: a share that did not mount, a wrong
+    // cd, or a path that led root elsewhere is no door to make files in.
+    const bool leftAlone = (withoutMainDat == WithoutMainDat::leaveAlone || messages_.asRoot) && guard.unopened &&
+                           guard.unopened->error == ENOENT;
     warnAboutMainDat(guard, true, leftAlone ? "nothing was created or deleted here" : "every area reads offline");
     if (leftAlone)
         return night;
@@ -149,11 +152,7 @@ MaintenanceRun::Night MaintenanceRun::runNight(WithoutMainDat withoutMainDat)
     printBanner();
     night.areas = runAreaPass(door);
     warnAboutUncountable(*night.areas);
-    // Root in a directory that is no door (a wrong cd, a path that led it
-    // elsewhere) deletes nothing under the flags' names; the warning about
-    // main.dat has told the sysop where it ran.
-    if (!(messages_.asRoot && guard.unopened && guard.unopened->error == ENOENT))
-        sweepBusyFlags();
+    sweepBusyFlags();
     host_.console.write("Done...");
     host_.console.lineEnd();
     host_.console.lineEnd();

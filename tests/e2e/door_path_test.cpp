@@ -157,8 +157,8 @@ TEST(DoorPath, KsdumpShowsNothingThroughABoardsLink)
 }
 
 // Root in a directory with no main.dat (a wrong cd) deletes nothing under
-// the busy flags' names.
-TEST(DoorPath, RootDeletesNoBusyFlagWhereThereIsNoMainDat)
+// the busy flags' names and creates no settings file.
+TEST(DoorPath, RootChangesNothingWhereThereIsNoMainDat)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root keeps root";
@@ -168,6 +168,8 @@ TEST(DoorPath, RootDeletesNoBusyFlagWhereThereIsNoMainDat)
     const e2e::RunResult night = e2e::runIn(notADoor.path(), e2e::ksweepPath());
     EXPECT_EQ(night.status, 0) << night.err;
     EXPECT_NE(night.err.find("KSWEEP20: no main.dat in "), std::string::npos) << night.err;
+    EXPECT_NE(night.err.find("(nothing was created or deleted here)"), std::string::npos) << night.err;
     for (const char *flag : {"node.1", "a.bsy", "user.bsy"})
         EXPECT_TRUE(notADoor.has(flag)) << flag;
+    EXPECT_EQ(notADoor.names().size(), 3u);
 }
