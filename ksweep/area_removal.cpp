@@ -35,7 +35,7 @@ std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &jo
         return NotUndone{state.unreadable, {}};
     // A record wholly written whose flush failed is no commit: this run
     // knows it failed, and takes it back by its proof as any other part.
-    if (state.verdict == RemovalState::Verdict::keep)
+    if (state.outcome == RemovalOutcome::keep)
         return NotUndone{std::nullopt, state.mismatch};
     if (auto notUndone = undoRemoval(host.files, journal, state))
         return notUndone;

@@ -37,9 +37,9 @@ std::string changedText(const std::string &name, const std::string &what)
     return name + " has changed since: " + what;
 }
 
-// Sorts the bytes of `range` in the open `file` by invariant 2, reading no
+// Classifies the bytes of `range` in the open `file` by invariant 2, reading no
 // more than the range.
-std::optional<platform::FileFailure> sortOpen(platform::File &file, const WrittenRange &range, FileState &state)
+std::optional<platform::FileFailure> classifyOpen(platform::File &file, const WrittenRange &range, FileState &state)
 {
     const std::int64_t size = file.size();
     if (size < 0)
@@ -78,7 +78,8 @@ std::optional<platform::FileFailure> sortOpen(platform::File &file, const Writte
 }
 
 // The same for the file of `range` by its name.
-std::optional<platform::FileFailure> sortRange(platform::Directory &files, const WrittenRange &range, FileState &state)
+std::optional<platform::FileFailure> classifyRange(platform::Directory &files, const WrittenRange &range,
+                                                   FileState &state)
 {
     platform::Opened file = files.open(range.name, Creation::none);
     if (!file) {
@@ -90,7 +91,7 @@ std::optional<platform::FileFailure> sortRange(platform::Directory &files, const
             state.mismatch = changedText(range.name, "it is missing");
         return std::nullopt;
     }
-    const auto failure = sortOpen(*file, range, state);
+    const auto failure = classifyOpen(*file, range, state);
     file->close();
     return failure;
 }
@@ -154,7 +155,7 @@ std::optional<platform::FileFailure> removePrivateFile(platform::Directory &file
 
 std::string areaAndLetter(const RemovalJournal &journal)
 {
-    return platform::cp437ToUtf8(nameAndLetter({Recovery::Kind::none, journal.area, journal.areaName}));
+    return platform::cp437ToUtf8(nameAndLetter({RemovalOutcome::none, journal.area, journal.areaName}));
 }
 
 std::string privateFileKept(const RemovalJournal &journal)
@@ -213,13 +214,13 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
     const Ranges ranges = rangesOf(journal, mainSize);
     // A file not begun is as it was, whatever another writer put there.
     FileState log{Written::none, {}, -1}, notice{Written::none, {}, -1}, record{Written::none, {}, -1};
-    if ((begun.log && (state.unreadable = sortRange(files, ranges.log, log))) ||
-        (begun.notice && (state.unreadable = sortRange(files, ranges.notice, notice))))
+    if ((begun.log && (state.unreadable = classifyRange(files, ranges.log, log))) ||
+        (begun.notice && (state.unreadable = classifyRange(files, ranges.notice, notice))))
         return state;
     if (begun.areaRecord) {
         if (mainSize < 0)
             record = {Written::changed, changedText("main.dat", "it is missing"), -1};
-        else if ((state.unreadable = sortRange(files, ranges.areaRecord, record)))
+        else if ((state.unreadable = classifyRange(files, ranges.areaRecord, record)))
             return state;
     }
     state.log = log.written;
@@ -232,7 +233,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
             return state;
         }
     if (state.areaRecord != Written::wholly) {
-        state.verdict = RemovalState::Verdict::undo;
+        state.outcome = RemovalOutcome::undo;
         return state;
     }
     // Freed in main.dat: steps 3 and 4 were flushed before step 5 began.
@@ -241,7 +242,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
                          " is not whole, though main.dat shows the area freed";
         return state;
     }
-    state.verdict = RemovalState::Verdict::finish;
+    state.outcome = RemovalOutcome::finish;
     return state;
 }
 
@@ -267,7 +268,7 @@ std::optional<NotUndone> undoRange(platform::Directory &files, WrittenRange rang
         range.sizeBefore = std::max(size, range.at + static_cast<std::int64_t>(range.after.size()));
     }
     FileState now;
-    if (auto failure = sortOpen(*file, range, now))
+    if (auto failure = classifyOpen(*file, range, now))
         return NotUndone{failure, {}};
     if (now.written == Written::changed)
         return NotUndone{std::nullopt, now.mismatch};
@@ -325,21 +326,16 @@ Recovery recoverRemoval(platform::Host &host)
     const RemovalState state = removalState(files, *journal);
     if (state.unreadable)
         common::endProgram(*state.unreadable);
-    switch (state.verdict) {
-    case RemovalState::Verdict::keep:
+    if (state.outcome == RemovalOutcome::keep)
         endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
                           ", does not match the door (" + state.mismatch + ")");
-    case RemovalState::Verdict::finish:
+    if (state.outcome == RemovalOutcome::finish) {
         if (const auto failure = removePrivateFile(files, journal->area))
             common::endProgram(*failure, privateFileKept(*journal));
-        recovery.kind = Recovery::Kind::finished;
-        break;
-    case RemovalState::Verdict::undo:
-        if (const auto notUndone = undoRemoval(files, *journal, state))
-            endNotUndone(*notUndone, *journal);
-        recovery.kind = Recovery::Kind::undone;
-        break;
+    } else if (const auto notUndone = undoRemoval(files, *journal, state)) {
+        endNotUndone(*notUndone, *journal);
     }
+    recovery.outcome = state.outcome;
     if (const auto failure = files.sync())
         common::endProgram(*failure);
     if (const auto failure = files.remove(journalName))
@@ -360,14 +356,15 @@ void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &mess
 std::string recoveryText(const Recovery &recovery, bool done)
 {
     const std::string left = "the removal of " + nameAndLetter(recovery) + " that a stopped run left unfinished";
-    switch (recovery.kind) {
-    case Recovery::Kind::undone:
+    switch (recovery.outcome) {
+    case RemovalOutcome::undo:
         return done ? "undid " + left + "; the area is freed anew if it is still due"
                     : left + " is pending; the night would undo it, and free the area anew if it is still due";
-    case Recovery::Kind::finished:
+    case RemovalOutcome::finish:
         return done ? "finished " + left + " (its private file)"
                     : left + " is pending; the night would finish it (its private file)";
-    case Recovery::Kind::none:
+    case RemovalOutcome::none:
+    case RemovalOutcome::keep: // a recovery that keeps the journal ends the run
         break;
     }
     return "no removal was left unfinished";

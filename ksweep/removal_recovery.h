@@ -19,17 +19,22 @@ enum class Written {
     changed, // it holds a byte the removal did not write: not ours to touch
 };
 
+// What a journal's removal comes to: what may be done with it, and for a
+// recovery what was done (or, in a dry run, would be).
+enum class RemovalOutcome {
+    none,   // no journal
+    keep,   // the door does not match it: nothing may be done
+    undo,   // main.dat's record is not whole as after: its writes taken back (invariant 3)
+    finish, // it is, and so are steps 3 and 4: its private file deleted (invariant 4)
+};
+
 // The door against a journal: each file's state, and what may be done.
 struct RemovalState {
     Written log = Written::changed;
     Written notice = Written::changed;
-    Written areaRecord = Written::changed; // main.dat's record of the area
-    enum class Verdict {
-        keep,   // the door does not match: nothing may be done
-        undo,   // main.dat's record is not whole as after (invariant 3)
-        finish, // it is, and so are steps 3 and 4 (invariant 4)
-    } verdict = Verdict::keep;
-    std::string mismatch; // for keep: what differs, for the sysop
+    Written areaRecord = Written::changed;         // main.dat's record of the area
+    RemovalOutcome outcome = RemovalOutcome::keep; // keep, undo or finish
+    std::string mismatch;                          // for keep: what differs, for the sysop
     // Set when a file could not be read: then the reason.
     std::optional<platform::FileFailure> unreadable;
 };
@@ -86,11 +91,7 @@ std::string privateFileKept(const RemovalJournal &journal);
 
 // What a run found of a removal an earlier run left unfinished.
 struct Recovery {
-    enum class Kind {
-        none,     // no journal
-        undone,   // main.dat did not show the area freed: its writes taken back
-        finished, // main.dat did: its private file deleted
-    } kind = Kind::none;
+    RemovalOutcome outcome = RemovalOutcome::none; // none, undo or finish
     int area = 0;
     std::string areaName;
 };
