@@ -92,6 +92,8 @@ void setJournalAside(platform::Host &host, common::ProgramMessages &messages)
         common::endProgram(0);
     }
     const JournalReading reading = readJournal(host.files);
+    if (reading.unreadable)
+        common::endProgram(*reading.unreadable);
     if (!reading.journal) {
         line(host.console, std::string(journalName) + ": not a journal of this program (" + reading.problem + ")");
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <variant>
 
 #include "common/area_names.h"
 #include "common/record_io.h"
@@ -135,10 +136,10 @@ std::string nameAndLetter(const Recovery &recovery)
     return recovery.areaName + " (area " + common::areaLetter(recovery.area) + ")";
 }
 
-[[noreturn]] void endKeepingJournal(const std::string &why)
+RemovalFailure journalKept(const std::string &why)
 {
-    common::endProgram(1, std::string(programName) + ": " + std::string(journalName) + why +
-                              "; nothing done, and it is kept (see KSWEEP20(1), FILES)");
+    return {std::nullopt, std::string(programName) + ": " + std::string(journalName) + why +
+                              "; nothing done, and it is kept (see KSWEEP20(1), FILES)"};
 }
 
 } // namespace
@@ -176,26 +177,29 @@ std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &jour
     return notUndone.changed + "; " + left;
 }
 
-void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal)
+RemovalFailure notUndoneFailure(const NotUndone &notUndone, const RemovalJournal &journal)
 {
     if (notUndone.failure)
-        common::endProgram(*notUndone.failure, "the removal of " + areaAndLetter(journal) +
-                                                   " is not wholly taken back, and " + std::string(journalName) +
-                                                   " is kept (see KSWEEP20(1), FILES)");
-    common::endProgram(1, std::string(programName) + ": " + notUndoneText(notUndone, journal));
+        return {notUndone.failure, "the removal of " + areaAndLetter(journal) + " is not wholly taken back, and " +
+                                       std::string(journalName) + " is kept (see KSWEEP20(1), FILES)"};
+    return {std::nullopt, std::string(programName) + ": " + notUndoneText(notUndone, journal)};
 }
 
 JournalReading readJournal(platform::Directory &files)
 {
+    JournalReading reading;
     platform::Opened file = files.open(journalName, Creation::none);
-    if (!file)
-        common::endProgram(file.failure);
+    if (!file) {
+        reading.unreadable = file.failure;
+        return reading;
+    }
     std::string bytes(journalSizeLimit + 1, '\0');
     const std::int64_t read = file->readAt(0, bytes.data(), bytes.size());
-    if (read < 0)
-        common::endProgram(file->failure());
+    if (read < 0) {
+        reading.unreadable = file->failure();
+        return reading;
+    }
     file->close();
-    JournalReading reading;
     if (read > static_cast<std::int64_t>(journalSizeLimit)) {
         reading.problem = "it is longer than any journal it writes";
         return reading;
@@ -307,17 +311,17 @@ std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJo
     return std::nullopt;
 }
 
-Recovery recoverRemoval(platform::Host &host)
-{
-    platform::Directory &files = host.files;
-    if (!platform::exists(files, journalName))
-        return {};
+namespace {
 
-    // Termination waits: the recovery is a removal's end too.
-    platform::CriticalSection critical(host.signals);
+// Finishes or undoes the removal of ksweep.jnl by its outcome, then removes
+// the journal (invariant 5).
+std::variant<Recovery, RemovalFailure> recoverFromJournal(platform::Directory &files)
+{
     const JournalReading reading = readJournal(files);
+    if (reading.unreadable)
+        return RemovalFailure{reading.unreadable, {}};
     if (!reading.journal)
-        endKeepingJournal(" is not a journal of this program (" + reading.problem + ")");
+        return journalKept(" is not a journal of this program (" + reading.problem + ")");
     const RemovalJournal *journal = &*reading.journal;
     Recovery recovery;
     recovery.area = journal->area;
@@ -325,24 +329,44 @@ Recovery recoverRemoval(platform::Host &host)
 
     const RemovalState state = removalState(files, *journal);
     if (state.unreadable)
-        common::endProgram(*state.unreadable);
+        return RemovalFailure{state.unreadable, {}};
     if (state.outcome == RemovalOutcome::keep)
-        endKeepingJournal(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
-                          ", does not match the door (" + state.mismatch + ")");
+        return journalKept(", left by a run stopped while freeing " + platform::cp437ToUtf8(nameAndLetter(recovery)) +
+                           ", does not match the door (" + state.mismatch + ")");
     if (state.outcome == RemovalOutcome::finish) {
         if (const auto failure = removePrivateFile(files, journal->area))
-            common::endProgram(*failure, privateFileKept(*journal));
+            return RemovalFailure{failure, privateFileKept(*journal)};
     } else if (const auto notUndone = undoRemoval(files, *journal, state)) {
-        endNotUndone(*notUndone, *journal);
+        return notUndoneFailure(*notUndone, *journal);
     }
     recovery.outcome = state.outcome;
-    if (const auto failure = files.sync())
-        common::endProgram(*failure);
-    if (const auto failure = files.remove(journalName))
-        common::endProgram(*failure);
-    if (const auto failure = files.sync())
-        common::endProgram(*failure);
+    if (auto failure = files.sync())
+        return RemovalFailure{failure, {}};
+    if (auto failure = files.remove(journalName))
+        return RemovalFailure{failure, {}};
+    if (auto failure = files.sync())
+        return RemovalFailure{failure, {}};
     return recovery;
+}
+
+} // namespace
+
+// The one place the recovery ends the run: its helpers give their failure
+// back to it.
+Recovery recoverRemoval(platform::Host &host)
+{
+    if (!platform::exists(host.files, journalName))
+        return {};
+
+    // Termination waits: the recovery is a removal's end too.
+    platform::CriticalSection critical(host.signals);
+    const auto recovered = recoverFromJournal(host.files);
+    if (const auto *failure = std::get_if<RemovalFailure>(&recovered)) {
+        if (failure->failure)
+            common::endProgram(*failure->failure, failure->text);
+        common::endProgram(1, failure->text);
+    }
+    return std::get<Recovery>(recovered);
 }
 
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages)

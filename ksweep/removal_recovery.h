@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/program_end.h"
+#include "ksweep/removal_failure.h"
 #include "ksweep/removal_journal.h"
 #include "platform/directory.h"
 #include "platform/host.h"
@@ -40,11 +41,12 @@ struct RemovalState {
 };
 
 // ksweep.jnl, read no further than a journal can be long: the journal, or
-// why it is not one of this program's (invariant 1). Ends the run when it
-// cannot be read.
+// why it is not one of this program's (invariant 1), or why it could not
+// be read.
 struct JournalReading {
     std::optional<RemovalJournal> journal;
     std::string problem;
+    std::optional<platform::FileFailure> unreadable;
 };
 JournalReading readJournal(platform::Directory &files);
 
@@ -78,8 +80,8 @@ std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJo
 
 // What `notUndone` leaves, for the reason line of the run's end.
 std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &journal);
-// Ends the run with status 1 for `notUndone`; the journal stays.
-[[noreturn]] void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal);
+// The run's end for `notUndone`; the journal stays.
+RemovalFailure notUndoneFailure(const NotUndone &notUndone, const RemovalJournal &journal);
 
 // Deletes the area's private file (step 6, invariant 9). Gives why not,
 // except when it is not there.
