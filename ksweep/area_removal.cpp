@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "common/area_names.h"
 #include "common/dates.h"
@@ -12,6 +13,7 @@
 #include "common/program_end.h"
 #include "ksweep/day_count.h"
 #include "ksweep/program_name.h"
+#include "ksweep/removal_failure.h"
 #include "ksweep/removal_journal.h"
 #include "ksweep/removal_recovery.h"
 
@@ -25,6 +27,9 @@ using Creation = platform::Directory::Creation;
 
 constexpr const char *mainName = "main.dat";
 
+// Whether the area was freed, or why the run cannot go on.
+using Freed = std::variant<bool, RemovalFailure>;
+
 // Takes back what a removal given up before step 5 was whole wrote, through
 // its journal alone (invariants 3, 4 and 6), then removes the journal
 // (invariant 5). Gives what it could not take back; the journal then stays.
@@ -35,7 +40,7 @@ std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &jo
         return NotUndone{state.unreadable, {}};
     // A record wholly written whose flush failed is no commit: this run
     // knows it failed, and takes it back by its proof as any other part.
-    if (state.verdict == RemovalState::Verdict::keep)
+    if (state.outcome == RemovalOutcome::keep)
         return NotUndone{std::nullopt, state.mismatch};
     if (auto notUndone = undoRemoval(host.files, journal, state))
         return notUndone;
@@ -46,36 +51,45 @@ std::optional<NotUndone> takeBack(platform::Host &host, const RemovalJournal &jo
     return std::nullopt;
 }
 
-// Gives up a removal that failed before step 5 was whole, for `failure`.
-[[noreturn]] void abandonRemoval(platform::Host &host, const RemovalJournal &journal,
-                                 const platform::FileFailure &failure, Begun begun)
+// Gives up a removal that failed before step 5 was whole, for `failure`,
+// and gives the run's end, which says what it could not take back.
+RemovalFailure abandonRemoval(platform::Host &host, const RemovalJournal &journal, const platform::FileFailure &failure,
+                              Begun begun)
 {
     if (const auto notUndone = takeBack(host, journal, begun))
-        common::endProgram(failure, notUndoneText(*notUndone, journal));
-    common::endProgram(failure);
+        return {failure, notUndoneText(*notUndone, journal)};
+    return {failure, {}};
 }
 
 // The board wrote to `file` of the area since the plan: the area is in use
 // after all (invariant 7). What the removal wrote is taken back, and the area is left for
 // the next night, with a warning.
-void leaveInUse(platform::Host &host, const RemovalJournal &journal, Begun begun, std::string_view file,
-                common::ProgramMessages &messages)
+Freed leaveInUse(platform::Host &host, const RemovalJournal &journal, Begun begun, std::string_view file,
+                 common::ProgramMessages &messages)
 {
     if (const auto notUndone = takeBack(host, journal, begun))
-        endNotUndone(*notUndone, journal);
+        return notUndoneFailure(*notUndone, journal);
     messages.warn(std::string(programName) + ": " + areaAndLetter(journal) + " is not freed: the board wrote to " +
                   std::string(file) + " while the night ran; the next night examines the area again");
+    return false;
 }
 
-// Opens `update`'s file when it is there; a file that is there and will not
-// open ends the run before anything is written. False when it is missing.
-bool openIfThere(platform::Directory &files, common::DoorFileUpdate &update, const std::string &name)
+// Opens `update`'s file when it is there, and gives its size in `size`: -1
+// when it is missing. A file that is there and will not open, or tell its
+// size, fails the removal before anything is written.
+std::optional<platform::FileFailure> openIfThere(platform::Directory &files, common::DoorFileUpdate &update,
+                                                 const std::string &name, std::int64_t &size)
 {
-    if (update.openExisting())
-        return true;
-    if (update.failure().error != ENOENT && platform::exists(files, name))
-        common::endProgram(update.failure());
-    return false;
+    size = -1;
+    if (!update.openExisting()) {
+        if (update.failure().error != ENOENT && platform::exists(files, name))
+            return update.failure();
+        return std::nullopt;
+    }
+    size = update.file().size();
+    if (size < 0)
+        return update.file().failure();
+    return std::nullopt;
 }
 
 // A journal that was linked in before its create failed (at the
@@ -144,26 +158,29 @@ struct RemovalPlan {
     AreaRow freed;
 };
 
-// main.dat's record of `row` as the disk holds it, unused bytes and all, so
-// that an undo puts back every byte of it.
-std::string areaRecordOnDisk(platform::Host &host, const AreaRow &row, int area)
+// Reads main.dat's record of `row` into `onDisk` as the disk holds it,
+// unused bytes and all, so that an undo puts back every byte of it.
+std::optional<platform::FileFailure> readAreaRecord(platform::Host &host, const AreaRow &row, int area,
+                                                    std::string &onDisk)
 {
     platform::Opened file = host.files.open(mainName, Creation::none);
     if (!file)
-        common::endProgram(file.failure);
+        return file.failure;
     std::string record(common::AreaRecord::size, '\0');
     if (file->readAt(static_cast<std::int64_t>(area - 1) * common::AreaRecord::size, record.data(), record.size()) !=
         static_cast<std::int64_t>(record.size()))
-        common::endProgram(file->failure());
+        return file->failure();
     file->close();
     const std::string loaded = areaRecordOf(row);
-    return common::AreaRecord::decode(record) == common::AreaRecord::decode(loaded) ? record : loaded;
+    onDisk = common::AreaRecord::decode(record) == common::AreaRecord::decode(loaded) ? record : loaded;
+    return std::nullopt;
 }
 
 // Reads what the removal needs and decides every byte it writes, the
-// files that are there held open. Ends the run, nothing written, when a
-// file fails it.
-void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReason reason, RemovalPlan &plan)
+// files that are there held open. Gives the failure of a file that fails
+// it; nothing is written then.
+std::optional<platform::FileFailure> planRemoval(platform::Host &host, const AreaRow &row, int area,
+                                                 RemovalReason reason, RemovalPlan &plan)
 {
     RemovalJournal &journal = plan.journal;
     journal.area = area;
@@ -174,27 +191,21 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
                       (reason == RemovalReason::maximumAge ? " Maximum Days Exceeded!" : "due to inactivity.") + "\r\n";
 
     plan.log.emplace(host.files, "log.txt", Writes::atEnd, Undo::byJournal);
-    journal.logSizeBefore = -1;
-    if (openIfThere(host.files, *plan.log, "log.txt")) {
-        journal.logSizeBefore = plan.log->file().size();
-        if (journal.logSizeBefore < 0)
-            common::endProgram(plan.log->file().failure());
-    }
+    if (auto failure = openIfThere(host.files, *plan.log, "log.txt", journal.logSizeBefore))
+        return failure;
 
     // The notice's place follows from the base as it is now: in place of an
     // empty base's lone placeholder, else after the last record. An
     // existing base that cannot be opened is never created over.
     plan.base.emplace(host.files, common::messageBaseName(area), Writes::atAnyPlace, Undo::byJournal);
     plan.noticeIndex = 0;
-    journal.baseSizeBefore = -1;
-    if (openIfThere(host.files, *plan.base, common::messageBaseName(area))) {
+    if (auto failure = openIfThere(host.files, *plan.base, common::messageBaseName(area), journal.baseSizeBefore))
+        return failure;
+    if (journal.baseSizeBefore >= 0) {
         platform::File &file = plan.base->file();
-        journal.baseSizeBefore = file.size();
-        if (journal.baseSizeBefore < 0)
-            common::endProgram(file.failure());
         const auto ends = common::readMessageEnds(file);
         if (!ends)
-            common::endProgram(file.failure());
+            return file.failure();
         plan.noticeIndex = ends->lastMessageIndex == 0 && ends->record0Number == -1 ? 0 : ends->lastMessageIndex + 1;
     }
     journal.noticeAt = plan.noticeIndex * static_cast<std::int64_t>(common::MessageRecord::size);
@@ -206,10 +217,11 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
         platform::File &file = plan.base->file();
         if (file.readAt(journal.noticeAt, journal.covered.data(), journal.covered.size()) !=
             static_cast<std::int64_t>(journal.covered.size()))
-            common::endProgram(file.failure());
+            return file.failure();
     }
 
-    journal.areaBefore = areaRecordOnDisk(host, row, area);
+    if (auto failure = readAreaRecord(host, row, area, journal.areaBefore))
+        return failure;
     plan.freed = row;
     plan.freed.msgCounter = static_cast<std::int16_t>(row.msgCounter + 1);
     journal.notice =
@@ -217,19 +229,28 @@ void planRemoval(platform::Host &host, const AreaRow &row, int area, RemovalReas
     plan.freed.owner = noOwner;
     plan.freed.name = abandonedName;
     journal.areaAfter = areaRecordOf(plan.freed);
+    return std::nullopt;
 }
 
-// Makes a file the plan found missing. False when another run made it
-// first: the plan no longer holds for that file. `begun`: what the removal
-// has made so far, should the create fail.
-bool createPlanned(const RemovalPlan &plan, common::DoorFileUpdate &update, std::int64_t sizeBefore,
-                   platform::Host &host, Begun begun)
+// Makes the files the plan found missing, log.txt first. False when
+// another run made one first: the plan no longer holds for that file. A
+// create that fails gives up the removal.
+Freed createPlanned(platform::Host &host, RemovalPlan &plan)
 {
-    if (sizeBefore >= 0)
-        return true;
-    if (!update.openOrCreate())
-        abandonRemoval(host, plan.journal, update.failure(), begun);
-    return update.created();
+    const RemovalJournal &journal = plan.journal;
+    if (journal.logSizeBefore < 0) {
+        if (!plan.log->openOrCreate())
+            return abandonRemoval(host, journal, plan.log->failure(), {false, false, false});
+        if (!plan.log->created())
+            return false;
+    }
+    if (journal.baseSizeBefore < 0) {
+        if (!plan.base->openOrCreate())
+            return abandonRemoval(host, journal, plan.base->failure(), {plan.log->created(), false, false});
+        if (!plan.base->created())
+            return false;
+    }
+    return true;
 }
 
 // How a write of the removal ended: done, given up because the board wrote
@@ -365,15 +386,11 @@ StepEnd commitAreaRecord(platform::Host &host, const RemovalJournal &journal)
     return {};
 }
 
-} // namespace
-
 // The steps and invariants of a removal are those of HACKING.md, "The
 // removal"; the numbers below are theirs.
-bool removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason,
-                common::ProgramMessages &messages)
+Freed freeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason,
+               common::ProgramMessages &messages)
 {
-    // Termination waits until the area is wholly freed or the run has ended.
-    platform::CriticalSection critical(host.signals);
     AreaRow &row = table.row(area);
 
     host.console.write("Removing ");
@@ -387,63 +404,77 @@ bool removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason 
     RemovalPlan plan;
     // Steps 1 and 2.
     for (int attempt = 1;; ++attempt) {
-        planRemoval(host, row, area, reason, plan);
+        if (auto failure = planRemoval(host, row, area, reason, plan))
+            return RemovalFailure{failure, {}};
         const std::string bytes = plan.journal.encode();
-        if (const auto failure = host.files.createWhole(journalName, bytes)) {
-            const std::string left = dropUnwrittenJournal(host.files, *failure, bytes);
-            if (left.empty())
-                common::endProgram(*failure);
-            common::endProgram(*failure, left);
-        }
-        if (createPlanned(plan, *plan.log, plan.journal.logSizeBefore, host, {false, false, false}) &&
-            createPlanned(plan, *plan.base, plan.journal.baseSizeBefore, host, {plan.log->created(), false, false}))
+        if (auto failure = host.files.createWhole(journalName, bytes))
+            return RemovalFailure{failure, dropUnwrittenJournal(host.files, *failure, bytes)};
+        const Freed created = createPlanned(host, plan);
+        if (const auto *failure = std::get_if<RemovalFailure>(&created))
+            return *failure;
+        if (std::get<bool>(created))
             break;
         plan.log->rollBack();
         plan.base->rollBack();
         const Begun made{plan.log->created(), plan.base->created(), false};
         if (attempt == 3)
-            abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN}, made);
+            return abandonRemoval(host, plan.journal, {"create", common::messageBaseName(area), EAGAIN}, made);
         if (const auto notUndone = takeBack(host, plan.journal, made))
-            endNotUndone(*notUndone, plan.journal);
+            return notUndoneFailure(*notUndone, plan.journal);
     }
     RemovalJournal &journal = plan.journal;
 
     // Step 3.
     plan.log->append(journal.logLine);
     if (!plan.log->commit())
-        abandonRemoval(host, journal, plan.log->failure(), {true, plan.base->created(), false});
+        return abandonRemoval(host, journal, plan.log->failure(), {true, plan.base->created(), false});
 
     // Step 4.
     const bool baseMade = plan.base->created();
     const StepEnd notice = postNotice(host, plan, common::messageBaseName(area));
     plan.base->rollBack();
     if (notice.failure)
-        abandonRemoval(host, journal, *notice.failure, {true, notice.begun || baseMade, false});
-    if (notice.boardWrote) {
-        leaveInUse(host, journal, {true, notice.begun || baseMade, false}, common::messageBaseName(area), messages);
-        return false;
-    }
+        return abandonRemoval(host, journal, *notice.failure, {true, notice.begun || baseMade, false});
+    if (notice.boardWrote)
+        return leaveInUse(host, journal, {true, notice.begun || baseMade, false}, common::messageBaseName(area),
+                          messages);
 
     // Step 5, the commit.
     const StepEnd commit = commitAreaRecord(host, journal);
     if (commit.failure)
-        abandonRemoval(host, journal, *commit.failure, {true, true, commit.begun});
-    if (commit.boardWrote) {
-        leaveInUse(host, journal, {true, true, false}, mainName, messages);
-        return false;
-    }
+        return abandonRemoval(host, journal, *commit.failure, {true, true, commit.begun});
+    if (commit.boardWrote)
+        return leaveInUse(host, journal, {true, true, false}, mainName, messages);
     row = plan.freed;
 
     // Steps 6 and 7: what is left the next run would finish.
-    if (const auto failure = removePrivateFile(host.files, area))
-        common::endProgram(*failure, privateFileKept(journal));
-    if (const auto failure = host.files.sync())
-        common::endProgram(*failure);
-    if (const auto failure = host.files.remove(journalName))
-        common::endProgram(*failure);
-    if (const auto failure = host.files.sync())
-        common::endProgram(*failure);
+    if (auto failure = removePrivateFile(host.files, area))
+        return RemovalFailure{failure, privateFileKept(journal)};
+    if (auto failure = host.files.sync())
+        return RemovalFailure{failure, {}};
+    if (auto failure = host.files.remove(journalName))
+        return RemovalFailure{failure, {}};
+    if (auto failure = host.files.sync())
+        return RemovalFailure{failure, {}};
     return true;
+}
+
+} // namespace
+
+// The one place a removal ends the run: its steps give their failure back
+// to it.
+bool removeArea(platform::Host &host, AreaTable &table, int area, RemovalReason reason,
+                common::ProgramMessages &messages)
+{
+    // Termination waits until the area is wholly freed or the run has ended.
+    platform::CriticalSection critical(host.signals);
+    const Freed freed = freeArea(host, table, area, reason, messages);
+    if (const auto *failure = std::get_if<RemovalFailure>(&freed)) {
+        if (failure->failure)
+            common::endProgram(*failure->failure, failure->text);
+        common::endProgram(1, failure->text);
+    }
+    return std::get<bool>(freed);
 }
 
 } // namespace ksweep

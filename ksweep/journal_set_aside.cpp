@@ -92,6 +92,8 @@ void setJournalAside(platform::Host &host, common::ProgramMessages &messages)
         common::endProgram(0);
     }
     const JournalReading reading = readJournal(host.files);
+    if (reading.unreadable)
+        common::endProgram(*reading.unreadable);
     if (!reading.journal) {
         line(host.console, std::string(journalName) + ": not a journal of this program (" + reading.problem + ")");
     } else {
@@ -99,9 +101,9 @@ void setJournalAside(platform::Host &host, common::ProgramMessages &messages)
         const RemovalState state = removalState(host.files, *reading.journal);
         if (state.unreadable)
             common::endProgram(*state.unreadable);
-        if (state.verdict != RemovalState::Verdict::keep)
+        if (state.outcome != RemovalOutcome::keep)
             common::endProgram(1, prefix + std::string(journalName) + " matches the door: the next night (or /C) " +
-                                      (state.verdict == RemovalState::Verdict::undo ? "undoes" : "finishes") +
+                                      (state.outcome == RemovalOutcome::undo ? "undoes" : "finishes") +
                                       " its removal; nothing set aside");
         line(host.console, "  differs:          " + state.mismatch);
     }

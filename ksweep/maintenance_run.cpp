@@ -62,7 +62,7 @@ MaintenanceRun::MaintenanceRun(platform::Host &host, common::ProgramMessages &me
 Recovery MaintenanceRun::recover()
 {
     Recovery recovery = recoverRemoval(host_);
-    if (recovery.kind != Recovery::Kind::none)
+    if (recovery.outcome != RemovalOutcome::none)
         messages_.warn(std::string(programName) + ": " +
                        platform::cp437ToUtf8(recoveryText(recovery, effect_ == Effect::real)));
     return recovery;

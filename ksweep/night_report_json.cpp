@@ -85,14 +85,15 @@ const char *verdictName(const AreaReport &area)
     return area.uncountable() ? "datesNotCountable" : "kept";
 }
 
-const char *recoveryName(Recovery::Kind kind)
+const char *recoveryName(RemovalOutcome outcome)
 {
-    switch (kind) {
-    case Recovery::Kind::undone:
+    switch (outcome) {
+    case RemovalOutcome::undo:
         return "undo";
-    case Recovery::Kind::finished:
+    case RemovalOutcome::finish:
         return "finish";
-    case Recovery::Kind::none:
+    case RemovalOutcome::none:
+    case RemovalOutcome::keep: // a recovery that keeps the journal ends the run
         break;
     }
     return nullptr;
@@ -168,7 +169,7 @@ Json areaOf(int number, const AreaReport &report, const platform::YearWindow &ye
 
 Json recoveryOf(const Recovery &recovery)
 {
-    const char *action = recoveryName(recovery.kind);
+    const char *action = recoveryName(recovery.outcome);
     if (!action)
         return nullptr;
     Json object = Json::object();

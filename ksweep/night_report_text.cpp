@@ -237,7 +237,7 @@ void printNightReport(platform::Console &console, const NightOutcome &night)
     else
         pathLine(console, "Report of the night in ", night.location, ":");
     line(console, "");
-    if (night.recovery.kind != Recovery::Kind::none) {
+    if (night.recovery.outcome != RemovalOutcome::none) {
         line(console, (would ? "Pending: " : "First: ") + recoveryText(night.recovery, !would) + ".");
         line(console, "");
     }

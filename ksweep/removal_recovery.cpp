@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <variant>
 
 #include "common/area_names.h"
 #include "common/record_io.h"
@@ -37,9 +38,9 @@ std::string changedText(const std::string &name, const std::string &what)
     return name + " has changed since: " + what;
 }
 
-// Sorts the bytes of `range` in the open `file` by invariant 2, reading no
+// Classifies the bytes of `range` in the open `file` by invariant 2, reading no
 // more than the range.
-std::optional<platform::FileFailure> sortOpen(platform::File &file, const WrittenRange &range, FileState &state)
+std::optional<platform::FileFailure> classifyOpen(platform::File &file, const WrittenRange &range, FileState &state)
 {
     const std::int64_t size = file.size();
     if (size < 0)
@@ -78,7 +79,8 @@ std::optional<platform::FileFailure> sortOpen(platform::File &file, const Writte
 }
 
 // The same for the file of `range` by its name.
-std::optional<platform::FileFailure> sortRange(platform::Directory &files, const WrittenRange &range, FileState &state)
+std::optional<platform::FileFailure> classifyRange(platform::Directory &files, const WrittenRange &range,
+                                                   FileState &state)
 {
     platform::Opened file = files.open(range.name, Creation::none);
     if (!file) {
@@ -90,7 +92,7 @@ std::optional<platform::FileFailure> sortRange(platform::Directory &files, const
             state.mismatch = changedText(range.name, "it is missing");
         return std::nullopt;
     }
-    const auto failure = sortOpen(*file, range, state);
+    const auto failure = classifyOpen(*file, range, state);
     file->close();
     return failure;
 }
@@ -134,10 +136,10 @@ std::string nameAndLetter(const Recovery &recovery)
     return recovery.areaName + " (area " + common::areaLetter(recovery.area) + ")";
 }
 
-[[noreturn]] void endKeepingJournal(const std::string &why)
+RemovalFailure journalKept(const std::string &why)
 {
-    common::endProgram(1, std::string(programName) + ": " + std::string(journalName) + why +
-                              "; nothing done, and it is kept; see --set-journal-aside (KSWEEP20(1), FILES)");
+    return {std::nullopt, std::string(programName) + ": " + std::string(journalName) + why +
+                              "; nothing done, and it is kept; see --set-journal-aside (KSWEEP20(1), FILES)"};
 }
 
 // A journal that never becomes a removal's end: the sysop's way on is
@@ -167,7 +169,7 @@ std::optional<platform::FileFailure> removePrivateFile(platform::Directory &file
 
 std::string areaAndLetter(const RemovalJournal &journal)
 {
-    return platform::cp437ToUtf8(nameAndLetter({Recovery::Kind::none, journal.area, journal.areaName}));
+    return platform::cp437ToUtf8(nameAndLetter({RemovalOutcome::none, journal.area, journal.areaName}));
 }
 
 std::string privateFileKept(const RemovalJournal &journal)
@@ -188,26 +190,29 @@ std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &jour
     return notUndone.changed + "; " + left;
 }
 
-void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal)
+RemovalFailure notUndoneFailure(const NotUndone &notUndone, const RemovalJournal &journal)
 {
     if (notUndone.failure)
-        common::endProgram(*notUndone.failure, "the removal of " + areaAndLetter(journal) +
-                                                   " is not wholly taken back, and " + std::string(journalName) +
-                                                   " is kept (see KSWEEP20(1), FILES)");
-    common::endProgram(1, std::string(programName) + ": " + notUndoneText(notUndone, journal));
+        return {notUndone.failure, "the removal of " + areaAndLetter(journal) + " is not wholly taken back, and " +
+                                       std::string(journalName) + " is kept (see KSWEEP20(1), FILES)"};
+    return {std::nullopt, std::string(programName) + ": " + notUndoneText(notUndone, journal)};
 }
 
 JournalReading readJournal(platform::Directory &files)
 {
+    JournalReading reading;
     platform::Opened file = files.open(journalName, Creation::none);
-    if (!file)
-        common::endProgram(file.failure);
+    if (!file) {
+        reading.unreadable = file.failure;
+        return reading;
+    }
     std::string bytes(journalSizeLimit + 1, '\0');
     const std::int64_t read = file->readAt(0, bytes.data(), bytes.size());
-    if (read < 0)
-        common::endProgram(file->failure());
+    if (read < 0) {
+        reading.unreadable = file->failure();
+        return reading;
+    }
     file->close();
-    JournalReading reading;
     if (read > static_cast<std::int64_t>(journalSizeLimit)) {
         reading.problem = "it is longer than any journal it writes";
         return reading;
@@ -226,13 +231,13 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
     const Ranges ranges = rangesOf(journal, mainSize);
     // A file not begun is as it was, whatever another writer put there.
     FileState log{Written::none, {}, -1}, notice{Written::none, {}, -1}, record{Written::none, {}, -1};
-    if ((begun.log && (state.unreadable = sortRange(files, ranges.log, log))) ||
-        (begun.notice && (state.unreadable = sortRange(files, ranges.notice, notice))))
+    if ((begun.log && (state.unreadable = classifyRange(files, ranges.log, log))) ||
+        (begun.notice && (state.unreadable = classifyRange(files, ranges.notice, notice))))
         return state;
     if (begun.areaRecord) {
         if (mainSize < 0)
             record = {Written::changed, changedText("main.dat", "it is missing"), -1};
-        else if ((state.unreadable = sortRange(files, ranges.areaRecord, record)))
+        else if ((state.unreadable = classifyRange(files, ranges.areaRecord, record)))
             return state;
     }
     state.log = log.written;
@@ -245,7 +250,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
             return state;
         }
     if (state.areaRecord != Written::wholly) {
-        state.verdict = RemovalState::Verdict::undo;
+        state.outcome = RemovalOutcome::undo;
         return state;
     }
     // Freed in main.dat: steps 3 and 4 were flushed before step 5 began.
@@ -254,7 +259,7 @@ RemovalState removalState(platform::Directory &files, const RemovalJournal &jour
                          " is not whole, though main.dat shows the area freed";
         return state;
     }
-    state.verdict = RemovalState::Verdict::finish;
+    state.outcome = RemovalOutcome::finish;
     return state;
 }
 
@@ -280,7 +285,7 @@ std::optional<NotUndone> undoRange(platform::Directory &files, WrittenRange rang
         range.sizeBefore = std::max(size, range.at + static_cast<std::int64_t>(range.after.size()));
     }
     FileState now;
-    if (auto failure = sortOpen(*file, range, now))
+    if (auto failure = classifyOpen(*file, range, now))
         return NotUndone{failure, {}};
     if (now.written == Written::changed)
         return NotUndone{std::nullopt, now.mismatch};
@@ -319,17 +324,17 @@ std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJo
     return std::nullopt;
 }
 
-Recovery recoverRemoval(platform::Host &host)
-{
-    platform::Directory &files = host.files;
-    if (!platform::exists(files, journalName))
-        return {};
+namespace {
 
-    // Termination waits: the recovery is a removal's end too.
-    platform::CriticalSection critical(host.signals);
+// Finishes or undoes the removal of ksweep.jnl by its outcome, then removes
+// the journal (invariant 5).
+std::variant<Recovery, RemovalFailure> recoverFromJournal(platform::Directory &files)
+{
     const JournalReading reading = readJournal(files);
+    if (reading.unreadable)
+        return RemovalFailure{reading.unreadable, {}};
     if (!reading.journal)
-        endKeepingJournal(unusableText(reading.problem));
+        return journalKept(unusableText(reading.problem));
     const RemovalJournal *journal = &*reading.journal;
     Recovery recovery;
     recovery.area = journal->area;
@@ -337,28 +342,43 @@ Recovery recoverRemoval(platform::Host &host)
 
     const RemovalState state = removalState(files, *journal);
     if (state.unreadable)
-        common::endProgram(*state.unreadable);
-    switch (state.verdict) {
-    case RemovalState::Verdict::keep:
-        endKeepingJournal(mismatchText(recovery, state.mismatch));
-    case RemovalState::Verdict::finish:
+        return RemovalFailure{state.unreadable, {}};
+    if (state.outcome == RemovalOutcome::keep)
+        return journalKept(mismatchText(recovery, state.mismatch));
+    if (state.outcome == RemovalOutcome::finish) {
         if (const auto failure = removePrivateFile(files, journal->area))
-            common::endProgram(*failure, privateFileKept(*journal));
-        recovery.kind = Recovery::Kind::finished;
-        break;
-    case RemovalState::Verdict::undo:
-        if (const auto notUndone = undoRemoval(files, *journal, state))
-            endNotUndone(*notUndone, *journal);
-        recovery.kind = Recovery::Kind::undone;
-        break;
+            return RemovalFailure{failure, privateFileKept(*journal)};
+    } else if (const auto notUndone = undoRemoval(files, *journal, state)) {
+        return notUndoneFailure(*notUndone, *journal);
     }
-    if (const auto failure = files.sync())
-        common::endProgram(*failure);
-    if (const auto failure = files.remove(journalName))
-        common::endProgram(*failure);
-    if (const auto failure = files.sync())
-        common::endProgram(*failure);
+    recovery.outcome = state.outcome;
+    if (auto failure = files.sync())
+        return RemovalFailure{failure, {}};
+    if (auto failure = files.remove(journalName))
+        return RemovalFailure{failure, {}};
+    if (auto failure = files.sync())
+        return RemovalFailure{failure, {}};
     return recovery;
+}
+
+} // namespace
+
+// The one place the recovery ends the run: its helpers give their failure
+// back to it.
+Recovery recoverRemoval(platform::Host &host)
+{
+    if (!platform::exists(host.files, journalName))
+        return {};
+
+    // Termination waits: the recovery is a removal's end too.
+    platform::CriticalSection critical(host.signals);
+    const auto recovered = recoverFromJournal(host.files);
+    if (const auto *failure = std::get_if<RemovalFailure>(&recovered)) {
+        if (failure->failure)
+            common::endProgram(*failure->failure, failure->text);
+        common::endProgram(1, failure->text);
+    }
+    return std::get<Recovery>(recovered);
 }
 
 void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &messages)
@@ -386,14 +406,15 @@ void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &mess
 std::string recoveryText(const Recovery &recovery, bool done)
 {
     const std::string left = "the removal of " + nameAndLetter(recovery) + " that a stopped run left unfinished";
-    switch (recovery.kind) {
-    case Recovery::Kind::undone:
+    switch (recovery.outcome) {
+    case RemovalOutcome::undo:
         return done ? "undid " + left + "; the area is freed anew if it is still due"
                     : left + " is pending; the night would undo it, and free the area anew if it is still due";
-    case Recovery::Kind::finished:
+    case RemovalOutcome::finish:
         return done ? "finished " + left + " (its private file)"
                     : left + " is pending; the night would finish it (its private file)";
-    case Recovery::Kind::none:
+    case RemovalOutcome::none:
+    case RemovalOutcome::keep: // a recovery that keeps the journal ends the run
         break;
     }
     return "no removal was left unfinished";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/program_end.h"
+#include "ksweep/removal_failure.h"
 #include "ksweep/removal_journal.h"
 #include "platform/directory.h"
 #include "platform/host.h"
@@ -19,27 +20,33 @@ enum class Written {
     changed, // it holds a byte the removal did not write: not ours to touch
 };
 
+// What a journal's removal comes to: what may be done with it, and for a
+// recovery what was done (or, in a dry run, would be).
+enum class RemovalOutcome {
+    none,   // no journal
+    keep,   // the door does not match it: nothing may be done
+    undo,   // main.dat's record is not whole as after: its writes taken back (invariant 3)
+    finish, // it is, and so are steps 3 and 4: its private file deleted (invariant 4)
+};
+
 // The door against a journal: each file's state, and what may be done.
 struct RemovalState {
     Written log = Written::changed;
     Written notice = Written::changed;
-    Written areaRecord = Written::changed; // main.dat's record of the area
-    enum class Verdict {
-        keep,   // the door does not match: nothing may be done
-        undo,   // main.dat's record is not whole as after (invariant 3)
-        finish, // it is, and so are steps 3 and 4 (invariant 4)
-    } verdict = Verdict::keep;
-    std::string mismatch; // for keep: what differs, for the sysop
+    Written areaRecord = Written::changed;         // main.dat's record of the area
+    RemovalOutcome outcome = RemovalOutcome::keep; // keep, undo or finish
+    std::string mismatch;                          // for keep: what differs, for the sysop
     // Set when a file could not be read: then the reason.
     std::optional<platform::FileFailure> unreadable;
 };
 
 // ksweep.jnl, read no further than a journal can be long: the journal, or
-// why it is not one of this program's (invariant 1). Ends the run when it
-// cannot be read.
+// why it is not one of this program's (invariant 1), or why it could not
+// be read.
 struct JournalReading {
     std::optional<RemovalJournal> journal;
     std::string problem;
+    std::optional<platform::FileFailure> unreadable;
 };
 JournalReading readJournal(platform::Directory &files);
 
@@ -73,8 +80,8 @@ std::optional<NotUndone> undoRemoval(platform::Directory &files, const RemovalJo
 
 // What `notUndone` leaves, for the reason line of the run's end.
 std::string notUndoneText(const NotUndone &notUndone, const RemovalJournal &journal);
-// Ends the run with status 1 for `notUndone`; the journal stays.
-[[noreturn]] void endNotUndone(const NotUndone &notUndone, const RemovalJournal &journal);
+// The run's end for `notUndone`; the journal stays.
+RemovalFailure notUndoneFailure(const NotUndone &notUndone, const RemovalJournal &journal);
 
 // Deletes the area's private file (step 6, invariant 9). Gives why not,
 // except when it is not there.
@@ -86,11 +93,7 @@ std::string privateFileKept(const RemovalJournal &journal);
 
 // What a run found of a removal an earlier run left unfinished.
 struct Recovery {
-    enum class Kind {
-        none,     // no journal
-        undone,   // main.dat did not show the area freed: its writes taken back
-        finished, // main.dat did: its private file deleted
-    } kind = Kind::none;
+    RemovalOutcome outcome = RemovalOutcome::none; // none, undo or finish
     int area = 0;
     std::string areaName;
 };

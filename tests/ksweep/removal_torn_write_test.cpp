@@ -179,8 +179,8 @@ TEST(RemovalTornWrite, EverySectorTornStateIsUndoneAndTheNextNightFreesWhatAWhol
             finished.erase("ksweep.jnl");
             finished.erase(common::privateFileName(door.area));
             EXPECT_EQ(recovered.files.contents(),
-                      recovery.kind == ksweep::Recovery::Kind::finished ? finished : before);
-            EXPECT_EQ(recovery.kind == ksweep::Recovery::Kind::finished,
+                      recovery.outcome == ksweep::RemovalOutcome::finish ? finished : before);
+            EXPECT_EQ(recovery.outcome == ksweep::RemovalOutcome::finish,
                       state.files.at("main.dat") == written.at("main.dat"));
 
             const auto putState = [&](MemoryDirectory &files) { putFiles(files, state.files); };
