@@ -393,9 +393,9 @@ void warnAboutPendingRemoval(platform::Host &host, common::ProgramMessages &mess
         messages.warn(start + unusableText(reading.problem) + wayOn);
         return;
     }
-    const Recovery recovery{Recovery::Kind::none, reading.journal->area, reading.journal->areaName};
+    const Recovery recovery{RemovalOutcome::none, reading.journal->area, reading.journal->areaName};
     const RemovalState state = removalState(files, *reading.journal);
-    if (!state.unreadable && state.verdict == RemovalState::Verdict::keep) {
+    if (!state.unreadable && state.outcome == RemovalOutcome::keep) {
         messages.warn(start + mismatchText(recovery, state.mismatch) + wayOn);
         return;
     }
