@@ -133,7 +133,10 @@ private:
     std::unique_ptr<platform::File> real_;
 };
 
-PreviewDirectory::PreviewDirectory(platform::Directory &real) : real_(real) {}
+PreviewDirectory::PreviewDirectory(platform::Directory &real, platform::DirectoryQuestions &questions)
+    : real_(real), questions_(questions)
+{
+}
 
 PreviewDirectory::~PreviewDirectory() = default;
 
@@ -216,7 +219,7 @@ platform::Opened PreviewDirectory::opened(std::string_view name, Writes writes)
         }
         real = std::move(found.file);
         if (writes != Writes::never)
-            if (const auto why = real_.writeRefused(moved ? std::string_view(shadow->source) : name))
+            if (const auto why = questions_.writeRefused(moved ? std::string_view(shadow->source) : name))
                 return {nullptr, {"open", std::string(name), *why}};
     }
     return {std::make_unique<PreviewFile>(*this, std::string(name), std::move(shadow), std::move(real)), {}};
@@ -236,9 +239,9 @@ platform::Opened PreviewDirectory::created(std::string_view name, bool truncate)
             real->close();
         }
         // The one left there goes first, by its name.
-        if (const auto why = real_.changeRefused(name))
+        if (const auto why = questions_.changeRefused(name))
             return {nullptr, {"create", std::string(name), *why}};
-    } else if (const auto why = real_.changeRefused(name)) {
+    } else if (const auto why = questions_.changeRefused(name)) {
         return {nullptr, {"create", std::string(name), *why}};
     }
     const std::string key = lowered(name);
@@ -260,7 +263,7 @@ std::optional<platform::FileFailure> PreviewDirectory::remove(std::string_view n
         list_.passedOver(name);
         return platform::FileFailure{"remove", asked, EISDIR};
     }
-    if (const auto why = real_.changeRefused(name))
+    if (const auto why = questions_.changeRefused(name))
         return platform::FileFailure{"remove", asked, *why};
     // A file still open keeps its bytes, as an unlinked one does.
     shadows_[lowered(name)] = std::make_shared<Shadow>();
@@ -293,7 +296,7 @@ std::optional<platform::FileFailure> PreviewDirectory::replace(std::string_view 
     const auto source = shadowOf(from);
     if (!source->present)
         return platform::FileFailure{"rename", std::string(from), ENOENT};
-    if (const auto why = real_.changeRefused(from))
+    if (const auto why = questions_.changeRefused(from))
         return platform::FileFailure{"rename", std::string(from), *why};
     const std::string fromKey = lowered(from);
     const std::string toKey = lowered(to);

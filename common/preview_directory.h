@@ -8,6 +8,7 @@
 
 #include "common/directory_changes.h"
 #include "platform/directory.h"
+#include "platform/directory_questions.h"
 
 namespace common {
 
@@ -19,12 +20,13 @@ namespace common {
 // its journal). Opening goes to the real file read only, so an account
 // that may only read the door can preview the night; what cannot be opened
 // fails here too, for the same reason, and so does an open for writing
-// where `real` says that the night's account could not write the file. A
-// create or a delete fails where `real` says that it could not make it, and a directory under a name is never deleted,
-// as unlink(2) refuses it.
+// where `questions` says that the night's account could not write the
+// file. A create or a delete fails where `questions` says that it could
+// not make it, and a directory under a name is never deleted, as unlink(2)
+// refuses it.
 class PreviewDirectory : public platform::Directory {
 public:
-    explicit PreviewDirectory(platform::Directory &real);
+    PreviewDirectory(platform::Directory &real, platform::DirectoryQuestions &questions);
     ~PreviewDirectory() override;
 
     platform::Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) override;
@@ -35,8 +37,6 @@ public:
     std::optional<platform::FileFailure> sync() override { return std::nullopt; }
     std::string location() const override { return real_.location(); }
 
-    std::optional<int> changeRefused(std::string_view name) override { return real_.changeRefused(name); }
-    std::optional<int> writeRefused(std::string_view name) override { return real_.writeRefused(name); }
     // The entries as the preview now shows them.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
     // The real directory's: the night makes no second spelling of a name.
@@ -61,6 +61,7 @@ private:
     void noteWritten(const Shadow &shadow);
 
     platform::Directory &real_;
+    platform::DirectoryQuestions &questions_;
     // By lower-case name: every name the run has met.
     std::map<std::string, std::shared_ptr<Shadow>> shadows_;
     ChangeList list_;

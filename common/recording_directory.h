@@ -24,8 +24,6 @@ public:
     std::optional<platform::FileFailure> sync() override { return real_.sync(); }
     std::string location() const override { return real_.location(); }
 
-    std::optional<int> changeRefused(std::string_view name) override { return real_.changeRefused(name); }
-    std::optional<int> writeRefused(std::string_view name) override { return real_.writeRefused(name); }
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override
     {
         return real_.entriesOf(names);

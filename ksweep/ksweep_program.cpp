@@ -112,7 +112,7 @@ int runReportedNight(platform::Host &host, common::ProgramMessages &messages, Fi
     const std::int64_t startedAt = host.clock.systemSeconds();
     QuietConsole quiet(host.console);
     platform::Console &screen = json ? static_cast<platform::Console &>(quiet) : host.console;
-    platform::Host nightHost{screen, host.keyboard, host.clock, files, host.signals, host.lock};
+    platform::Host nightHost{screen, host.keyboard, host.clock, files, host.questions, host.signals, host.lock};
     NightOutcome outcome{dryRun, files.location(), false, {}, {}, std::nullopt, {}, {}};
     outcome.years = host.clock.yearWindow();
     if (json)
@@ -186,7 +186,7 @@ int runKsweepProgram(platform::Host &host, std::span<const std::string> argument
             });
     }
     if (options.option == common::LongOption::dryRun) {
-        common::PreviewDirectory preview(host.files);
+        common::PreviewDirectory preview(host.files, host.questions);
         return runReportedNight(host, messages, preview, true, options.json, version, cannotStart, cannotStartStatus);
     }
     if (options.option == common::LongOption::report) {

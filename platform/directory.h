@@ -111,6 +111,8 @@ struct Entry {
 // made afresh, the lower-case name.
 // Only regular files are door files: a name that finds a FIFO, a device, a
 // socket or a directory cannot be opened, and nothing is created over it.
+// What a change would meet, without making it, a preview asks of
+// DirectoryQuestions instead.
 class Directory {
 public:
     enum class Creation {
@@ -129,7 +131,7 @@ public:
 
     virtual ~Directory() = default;
 
-    // Opens `name` for reading and writing.
+    // Opens `name` for reading and writing; on failure, no file and why.
     virtual Opened open(std::string_view name, Creation creation, Writes writes = Writes::atAnyPlace) = 0;
     // Deletes `name`, by the letter-case rule; gives why not (ENOENT when
     // nothing has the name), or nothing when it is gone.
@@ -147,28 +149,20 @@ public:
     // Flushes the directory itself: every name created, renamed or removed
     // so far is on the disk when this returns. Gives why not, or nothing.
     virtual std::optional<FileFailure> sync() = 0;
-    // The directory's absolute path, for messages to the sysop.
+    // The directory's absolute path, for messages to the sysop; the path it
+    // was given when that cannot be told.
     virtual std::string location() const = 0;
 
-    // What a change would meet, answered without making it: for a preview
-    // of a run that changes nothing, and for the report of a run that did
-    // change the directory.
-
-    // Why `name` could not now be created in, or removed from, the
-    // directory by the account a run here works as (the system's error
-    // number), or nothing when it could.
-    virtual std::optional<int> changeRefused(std::string_view name) = 0;
-    // Why the existing file `name` could not now be opened for writing by
-    // that account, or nothing when it could. A preview opens files read
-    // only and asks this instead.
-    virtual std::optional<int> writeRefused(std::string_view name) = 0;
     // The entry each of `names` finds now, or nothing where no entry of
     // that name exists in any letter case; from one listing of the
-    // directory where that is cheaper than looking up each name.
+    // directory where that is cheaper than looking up each name. Where the
+    // directory cannot be listed, a name only the listing would find is
+    // given as not there.
     virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
     // Every entry whose name differs from `name` only in letter case, the
     // one the rule finds among them, sorted: more than one when a door
-    // holds both main.dat and MAIN.DAT.
+    // holds both main.dat and MAIN.DAT. None when the directory cannot be
+    // listed.
     virtual std::vector<std::string> spellingsOf(std::string_view name) = 0;
 };
 

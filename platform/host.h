@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/directory_lock.h"
+#include "platform/directory_questions.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 
@@ -15,6 +16,8 @@ struct Host {
     Keyboard &keyboard;
     Clock &clock;
     Directory &files;
+    // What a change to `files` would meet, for a run that only previews it.
+    DirectoryQuestions &questions;
     Signals &signals;
     // The hold on the door directory, so that one run at a time works on
     // its files; hosts without one lock nothing.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/directory.h"
+#include "platform/directory_questions.h"
 #include "platform/posix_calls.h"
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace platform {
 // case, and what they create gets the lower-case name. Where the file
 // system cannot make a file without a name, createWhole makes it under a
 // temporary name first; one left by a stopped run goes at the first change.
-class PosixDirectory : public Directory {
+class PosixDirectory : public Directory, public DirectoryQuestions {
 public:
     // `folder` is the directory the names are relative to; `calls` the
     // system calls that change it.
@@ -26,11 +27,11 @@ public:
     std::optional<FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<FileFailure> sync() override;
     std::string location() const override;
+    std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
+    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     std::optional<int> changeRefused(std::string_view name) override;
     std::optional<int> writeRefused(std::string_view name) override;
-    std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
-    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that

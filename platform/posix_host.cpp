@@ -66,7 +66,7 @@ struct PosixHost::Parts {
     PosixClock clock;
     PosixDirectory files;
     PosixDirectoryLock lock;
-    Host host{*console, *keyboard, clock, files, signals, lock};
+    Host host{*console, *keyboard, clock, files, files, signals, lock};
 };
 
 namespace {

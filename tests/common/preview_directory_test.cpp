@@ -41,7 +41,7 @@ TEST(PreviewDirectory, KeepsEveryChangeInMemoryAndListsIt)
     real.put("user.cpy", "temporary");
     const auto before = real.contents();
 
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
     {
         auto main = preview.open("main.dat", Creation::none).file; // found in any letter case
         ASSERT_TRUE(main);
@@ -91,7 +91,7 @@ TEST(PreviewDirectory, ReadsThroughTheRealFileAroundWhatWasWritten)
 {
     MemoryDirectory real;
     real.put("msga.dat", "aaaaaaaaaa");
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
     {
         auto base = preview.open("msga.dat", Creation::none).file;
         ASSERT_TRUE(base && base->writeAt(4, "XY") && base->writeAt(12, "Z"));
@@ -121,7 +121,7 @@ TEST(PreviewDirectory, ListsOnlyWhatTheNightWouldDoToTheRealNames)
     real.put("c.bsy", "");
     real.putSpecial("PRIVATEA.DAT", MemoryDirectory::Kind::directory);
     real.putSpecial("node.2", MemoryDirectory::Kind::fifo);
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
 
     ASSERT_FALSE(preview.createWhole("ksweep.jnl", "journal"));
     EXPECT_EQ(readAll(preview, "ksweep.jnl"), "journal");
@@ -154,7 +154,7 @@ TEST(PreviewDirectory, FailsWhereTheRealDirectoryWouldWithTheSameReason)
     real.faultError = EACCES;
     real.failOn(Op::open, "log.txt");
     real.failOn(Op::create, "maint.dat");
-    common::PreviewDirectory preview(real);
+    common::PreviewDirectory preview(real, real);
 
     const platform::Opened log = preview.open("log.txt", Creation::none);
     EXPECT_FALSE(log);

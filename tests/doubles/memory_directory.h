@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/directory_questions.h"
 
 namespace testing_doubles {
 
@@ -28,7 +29,7 @@ enum class Op { open, create, size, read, write, sync, close, remove, rename, tr
 // operation on any chosen file, to stop a program at its k-th operation,
 // and to lose what was not flushed: a file's bytes since its last sync,
 // and the names created, renamed or removed since the directory's last.
-class MemoryDirectory : public platform::Directory {
+class MemoryDirectory : public platform::Directory, public platform::DirectoryQuestions {
 public:
     // What a name can stand for; only a regular file is a door file.
     enum class Kind { regular, fifo, device, socket, directory };
@@ -83,6 +84,9 @@ public:
     std::optional<platform::FileFailure> createWhole(std::string_view name, std::string_view bytes) override;
     std::optional<platform::FileFailure> sync() override;
     std::string location() const override { return "/memory/door"; }
+    // As a lookup of each name; no operation is counted.
+    std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
+    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     // Refused while a create fault on `name` is pending (the fault is not
     // used up).
@@ -90,9 +94,6 @@ public:
     // Never: a file that may not be written is one whose open fails, which
     // a preview's read-only open meets too.
     std::optional<int> writeRefused(std::string_view) override { return std::nullopt; }
-    // As a lookup of each name; no operation is counted.
-    std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
-    std::vector<std::string> spellingsOf(std::string_view name) override;
 
     // Places a FIFO, device, socket or directory under `name` (exact).
     void putSpecial(const std::string &name, Kind kind);

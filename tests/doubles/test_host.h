@@ -84,7 +84,7 @@ struct TestHost {
     MemoryDirectory files;
     RecordingSignals signals;
     ScriptedDirectoryLock lock;
-    platform::Host host{console, keyboard, clock, files, signals, lock};
+    platform::Host host{console, keyboard, clock, files, files, signals, lock};
 };
 
 // Runs `body` as the programs run theirs: the exit status it ends with (0

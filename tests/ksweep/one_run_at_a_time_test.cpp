@@ -119,7 +119,7 @@ TEST(OneRunAtATime, ConfigureHoldsTheDirectoryToLoadAndToSaveButNotForKeys)
     t.files.erase("main2.dat"); // the load creates it
     t.keyboard.type("45\n0\ny");
     WatchingKeyboard keys(t);
-    platform::Host host{t.console, keys, t.clock, t.files, t.signals, t.lock};
+    platform::Host host{t.console, keys, t.clock, t.files, t.files, t.signals, t.lock};
     int unheldWrites = 0;
     t.files.beforeOperation = [&](Op op, const std::string &) {
         if (!t.lock.holding && (op == Op::create || op == Op::write))
@@ -165,7 +165,7 @@ TEST(OneRunAtATime, ConfigureGivesUpItsSaveWhenTheDirectoryStaysHeld)
             return t.keyboard.readKey();
         }
     } keys(t);
-    platform::Host host{t.console, keys, t.clock, t.files, t.signals, t.lock};
+    platform::Host host{t.console, keys, t.clock, t.files, t.files, t.signals, t.lock};
     common::ProgramMessages messages{"KSWEEP20", {}};
     ksweep::MaintenanceRun run(host, messages);
     EXPECT_EQ(common::runProgram(host, messages, [&] { run.runMaintenance("/C"); }), 1);

@@ -73,7 +73,7 @@ int runNight(const test_support::TempFolder &folder, std::shared_ptr<const platf
     platform::PosixDirectory files(folder.path(), std::move(calls));
     testing_doubles::RecordingSignals signals;
     testing_doubles::ScriptedDirectoryLock lock;
-    platform::Host host{console, keyboard, clock, files, signals, lock};
+    platform::Host host{console, keyboard, clock, files, files, signals, lock};
     common::ProgramMessages messages{"KSWEEP20", {}};
     ksweep::MaintenanceRun run(host, messages);
     return common::runProgram(host, messages, [&] { run.runMaintenance(""); });
