@@ -5,9 +5,10 @@
 // base changes only in the one record where a notice goes; no file
 // appears but those a run creates. A night runs with --report --json,
 // after a dry run of it (--dry-run --json) on a copy of the door, which
-// changes nothing; without a fault both end alike, say the same on
-// standard error (but for the tense of a recovery's), and their documents
-// differ in "dryRun" and that warning alone.
+// changes nothing; without a fault, in a door with a main.dat, both end
+// alike, say the same on standard error (but for the tense of a
+// recovery's), and their documents differ in "dryRun" and that warning
+// alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -141,11 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto bytes = t.files.get(name))
             filesBefore[name] = *bytes;
 
+    // Where there is no main.dat the reported night leaves the directory
+    // alone, while the dry run previews the night at the prompt, which
+    // creates the settings files: the two are alike only in a door.
+    const bool hasMainDat = std::any_of(namesBefore.begin(), namesBefore.end(),
+                                        [](const std::string &name) { return platform::lowered(name) == "main.dat"; });
     int status = 0;
     if (night) {
         const std::vector<std::string> arguments = {"--report", "--json"};
         status = ksweep::runKsweepProgram(t.host, arguments, "1");
-        if (!door.faulted) {
+        if (!door.faulted && hasMainDat) {
             require(status == preview.status);
             require(apartFromRecovery(t.console.errors) == apartFromRecovery(preview.errors));
             require(t.console.errors.size() == preview.errors.size());
@@ -160,8 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(!t.lock.holding);
     require(t.signals.depth == 0);
 
+    // A file the night makes takes the letter case of the door's others.
     for (const std::string &name : t.files.names())
-        require(before.count(name) != 0 || createdByARun(name));
+        require(before.count(name) != 0 || createdByARun(platform::lowered(name)));
     for (const auto &[name, old] : filesBefore) {
         const auto now = t.files.get(name);
         if (!now)
