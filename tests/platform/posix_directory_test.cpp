@@ -265,7 +265,7 @@ TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
     test_support::TempFolder folder;
     ASSERT_EQ(::symlink(outside.file("secret").c_str(), folder.file("user.cpy").c_str()), 0);
     ASSERT_EQ(::symlink(outside.file("nothing-yet").c_str(), folder.file("msga.tmp").c_str()), 0);
-    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("MAIN.CPY").c_str()), 0);
+    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("main.cpy").c_str()), 0);
     folder.put("user.dat", "old users");
 
     platform::PosixDirectory dir(folder.path());
@@ -277,7 +277,7 @@ TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
         EXPECT_TRUE(common::finishWritten(*made));
     }
     EXPECT_EQ(folder.get("user.cpy"), "converted");
-    EXPECT_EQ(folder.get("MAIN.CPY"), "converted");
+    EXPECT_EQ(folder.get("main.cpy"), "converted");
     EXPECT_EQ(linkOf(folder.file("user.cpy")), "regular");
     EXPECT_EQ(linkOf(folder.file("msga.tmp")), "regular");
     EXPECT_EQ(outside.names(), std::vector<std::string>{"secret"});
