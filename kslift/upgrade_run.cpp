@@ -81,6 +81,7 @@ std::string neitherLayout(std::int64_t bytes)
 void UpgradeRun::runUpgrade(common::ProgramMessages &messages)
 {
     platform::Directory &files = host_.files;
+    atStart_ = FilesAtStart::look(files);
     platform::Opened userFile = files.open("user.dat", Creation::none);
     const std::int64_t userCount = userFile ? common::recordCount(*userFile, common::UserRecordV1::size) : 0;
     screen_.writeHead();
@@ -149,9 +150,12 @@ void UpgradeRun::runUpgrade(common::ProgramMessages &messages)
 
 std::optional<platform::FileFailure> UpgradeRun::deleteSettingsFiles()
 {
-    for (const PreviousSettingsFile &file : previousSettingsFiles)
+    for (const PreviousSettingsFile &file : previousSettingsFiles) {
+        if (!atStart_.has(file.name))
+            continue;
         if (auto failure = host_.files.remove(file.name); failure && failure->error != ENOENT)
             return failure;
+    }
     return host_.files.sync();
 }
 
@@ -159,6 +163,8 @@ void UpgradeRun::finishSettingsDeletion(common::ProgramMessages &messages)
 {
     bool deleted = false;
     for (const PreviousSettingsFile &file : previousSettingsFiles) {
+        if (!atStart_.has(file.name))
+            continue;
         platform::Opened opened = host_.files.open(file.name, Creation::none);
         if (!opened)
             continue;
@@ -233,6 +239,8 @@ bool UpgradeRun::isConverted(int area)
 std::optional<platform::FileFailure> UpgradeRun::convertMessageBase(int area)
 {
     const std::string baseName = common::messageBaseName(area);
+    if (!atStart_.has(baseName))
+        return std::nullopt; // no base: nothing to convert
     platform::Opened base = host_.files.open(baseName, Creation::none);
     if (!base) {
         if (platform::exists(host_.files, baseName))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/program_end.h"
+#include "kslift/files_at_start.h"
 #include "kslift/progress_screen.h"
 #include "platform/host.h"
 
@@ -61,6 +62,7 @@ private:
 
     platform::Host &host_;
     ProgressScreen screen_;
+    FilesAtStart atStart_;
     // Message records converted in this run, over all letters.
     std::int64_t messageTotal_ = 0;
 };

@@ -118,9 +118,10 @@ public:
     enum class Creation {
         none,      // an existing file only, never created
         exclusive, // a new file only, where no file of the name exists in any letter case
-        // created afresh: one left there is removed first, by its name, so
-        // that a link put under it is never written through (temporary
-        // files only)
+        // created afresh under its lower-case name, the only one it has (a
+        // file of another spelling is another file): one left there is
+        // removed first, by its name, so that a link put under it is never
+        // written through (temporary files only)
         truncating,
     };
     enum class Writes {

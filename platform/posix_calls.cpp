@@ -51,6 +51,7 @@ PosixCalls makeRealCalls()
     calls.pwrite = ::pwrite;
     calls.write = ::write;
     calls.ftruncate = ::ftruncate;
+    calls.openDirectory = ::opendir;
     calls.fsync = ::fsync;
     calls.startWriteBack = startWriteBack;
     return calls;

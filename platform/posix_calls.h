@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <dirent.h>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -14,8 +15,9 @@ namespace platform {
 // without O_TMPFILE, hard links or RENAME_NOREPLACE answers, or stop a run
 // at any one of them. Of the calls that only look, those of the look at a
 // door file and the check after its open are here too, so that a test can
-// change the file between them; the others (stat, read, readdir) are made
-// directly: they have no fallback and change nothing.
+// change the file between them, and the listing of the directory, so that
+// a test can count the passes over it; the others (stat, read, readdir)
+// are made directly: they have no fallback and change nothing.
 struct PosixCalls {
     // Creates files, and asks for an O_TMPFILE, which FUSE, CIFS, NFS and
     // 9p refuse (EOPNOTSUPP, EISDIR or EINVAL).
@@ -45,6 +47,9 @@ struct PosixCalls {
     std::function<ssize_t(int fd, const void *bytes, std::size_t length)> write;
     // Cuts a failed write back off.
     std::function<int(int fd, off_t length)> ftruncate;
+    // Lists the directory, for a name not found under its lower-case
+    // spelling. Changes nothing.
+    std::function<DIR *(const char *path)> openDirectory;
     // Every flush of a file or of the directory.
     std::function<int(int fd)> fsync;
     // Starts a large file's writing to the disk early (sync_file_range), so

@@ -88,7 +88,14 @@ std::optional<std::string> PosixDirectory::resolve(std::string_view name) const
         return std::nullopt;
     if (entryExists(pathOf(wanted)))
         return wanted;
-    DIR *dir = ::opendir(folder_.c_str());
+    if (ownTemporaries_.count(wanted) != 0)
+        return std::nullopt;
+    if (const auto listed = listedSpellings_.find(wanted); listed != listedSpellings_.end()) {
+        if (entryExists(pathOf(listed->second)))
+            return listed->second;
+        listedSpellings_.erase(listed);
+    }
+    DIR *dir = calls_->openDirectory(folder_.c_str());
     if (dir == nullptr)
         return std::nullopt;
     std::optional<std::string> first;
@@ -98,6 +105,8 @@ std::optional<std::string> PosixDirectory::resolve(std::string_view name) const
             first = std::string(found);
     }
     ::closedir(dir);
+    if (first)
+        listedSpellings_[wanted] = *first;
     return first;
 }
 
@@ -161,28 +170,26 @@ Opened PosixDirectory::open(std::string_view name, Creation creation, Writes wri
             return opened;
         return openFound(name, *found, flags, writes);
     }
-    const auto found = resolve(name);
-    switch (creation) {
-    case Creation::none:
-        break;
-    case Creation::exclusive:
-        if (found)
+    if (creation == Creation::exclusive) {
+        if (resolve(name))
             return {nullptr, {"create", std::string(name), EEXIST}};
         return createFresh(name, std::string(name), flags, writes);
-    case Creation::truncating:
-        break;
     }
-    if (!found)
-        return createFresh(name, lowered(name), flags, writes);
-    // A temporary left by a stopped run goes by its name, so a link put
-    // there is removed and its target never opened; the new file keeps the
-    // spelling found.
-    const std::string stale = pathOf(*found);
-    if (!replaceableTemporary(stale))
-        return {nullptr, {"open", std::string(name), errno}};
-    if (calls_->unlink(stale.c_str()) != 0 && errno != ENOENT)
-        return {nullptr, {"create", std::string(name), errno}};
-    return createFresh(name, *found, flags, writes);
+    // A temporary is made and removed under its lower-case name only, so
+    // nothing is listed for it; one of another spelling (USER.CPY from a
+    // DOS machine) is some other file and stays. One a stopped run left
+    // goes by its name, so a link put there is removed and its target never
+    // opened.
+    const std::string own = lowered(name);
+    ownTemporaries_.insert(own);
+    const std::string stale = pathOf(own);
+    if (entryExists(stale)) {
+        if (!replaceableTemporary(stale))
+            return {nullptr, {"open", std::string(name), errno}};
+        if (calls_->unlink(stale.c_str()) != 0 && errno != ENOENT)
+            return {nullptr, {"create", std::string(name), errno}};
+    }
+    return createFresh(name, own, flags, writes);
 }
 
 std::optional<FileFailure> PosixDirectory::remove(std::string_view name)
@@ -441,7 +448,7 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
     // One pass over the listing, which keeps only what matches a name
     // still unmet: what it holds is bounded by the names asked, whatever
     // the directory holds.
-    DIR *dir = ::opendir(folder_.c_str());
+    DIR *dir = calls_->openDirectory(folder_.c_str());
     if (dir == nullptr)
         return found;
     while (const dirent *entry = ::readdir(dir)) {
@@ -468,6 +475,8 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
             spelling.kind = kindOfMode(status.st_mode);
         }
         found[i] = Entry{*spelling.best, *spelling.kind};
+        if (*spelling.best != it->first)
+            listedSpellings_[it->first] = *spelling.best;
     }
     return found;
 }
@@ -476,7 +485,7 @@ std::vector<std::string> PosixDirectory::spellingsOf(std::string_view name)
 {
     std::vector<std::string> spellings;
     const std::string wanted = lowered(name);
-    if (DIR *dir = ::opendir(folder_.c_str())) {
+    if (DIR *dir = calls_->openDirectory(folder_.c_str())) {
         while (const dirent *entry = ::readdir(dir))
             if (lowered(entry->d_name) == wanted)
                 spellings.emplace_back(entry->d_name);

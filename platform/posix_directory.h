@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/directory.h"
 #include "platform/directory_questions.h"
@@ -35,7 +37,8 @@ public:
 
     // The name of the existing file that `name` means: the lower-case name
     // when it exists, otherwise the first in byte order of the names that
-    // differ from it only in ASCII letter case.
+    // differ from it only in ASCII letter case. A temporary this directory
+    // made afresh has its lower-case name only.
     std::optional<std::string> resolve(std::string_view name) const;
 
 private:
@@ -62,6 +65,15 @@ private:
     std::string folder_;
     std::shared_ptr<const PosixCalls> calls_;
     bool staleTemporaryDropped_ = false;
+    // The temporaries opened afresh (Creation::truncating), by their
+    // lower-case names.
+    std::unordered_set<std::string> ownTemporaries_;
+    // The spelling a listing found for each name asked, other than its
+    // lower-case one. Used again only while it is still there and the
+    // lower-case name is not, so that a door of capitals is listed once;
+    // what is missing is always listed for afresh, since the board may
+    // have made it since.
+    mutable std::unordered_map<std::string, std::string> listedSpellings_;
 };
 
 } // namespace platform

@@ -234,6 +234,8 @@ std::optional<std::string> MemoryDirectory::resolve(std::string_view name) const
     const std::string key = lowered(name);
     if (entries_.count(key))
         return key;
+    if (ownTemporaries_.count(key))
+        return std::nullopt;
     for (const auto &[stored, entry] : entries_)
         if (lowered(stored) == key)
             return stored;
@@ -277,12 +279,15 @@ platform::Opened MemoryDirectory::createTruncated(std::string_view name, Writes 
     const std::string asked(name);
     if (fails(Op::create, asked))
         return {nullptr, {"create", asked, faultError}};
-    auto stored = resolve(name);
-    if (stored && !isRegular(*entries_[*stored]))
-        return {nullptr, {"open", asked, entries_[*stored]->kind == Kind::directory ? EISDIR : EINVAL}};
+    // Under its lower-case name only, as the real one makes it.
+    const std::string own = lowered(name);
+    ownTemporaries_.insert(own);
+    const auto stored = entries_.find(own);
+    if (stored != entries_.end() && !isRegular(*stored->second))
+        return {nullptr, {"open", asked, stored->second->kind == Kind::directory ? EISDIR : EINVAL}};
     auto entry = newEntry();
     // Truncating an existing file reaches the disk at once, as O_TRUNC does.
-    entries_[stored ? *stored : lowered(name)] = entry;
+    entries_[own] = entry;
     return openEntry(asked, entry, writes);
 }
 

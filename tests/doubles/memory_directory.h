@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ private:
     };
 
     // The stored name that `name` means: its lower-case form, or the first
-    // name in byte order that differs from it only in letter case.
+    // name in byte order that differs from it only in letter case; a
+    // temporary made afresh, its lower-case form only.
     std::optional<std::string> resolve(std::string_view name) const;
     std::shared_ptr<Entry> newEntry();
     platform::Opened openEntry(const std::string &name, std::shared_ptr<Entry> entry, Writes writes);
@@ -142,6 +144,8 @@ private:
     void flushNames() { durableEntries_ = entries_; }
 
     std::map<std::string, std::shared_ptr<Entry>> entries_;
+    // The lower-case names of the temporaries made afresh.
+    std::set<std::string> ownTemporaries_;
     std::map<std::string, std::shared_ptr<Entry>> durableEntries_;
     std::vector<Fault> faults_;
     long operations_ = 0;

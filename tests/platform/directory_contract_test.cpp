@@ -174,19 +174,34 @@ TYPED_TEST(DirectoryContract, CreateNewNeverTruncatesNorShadowsAFileOfAnyCase)
     EXPECT_EQ(this->folder.get("main2.dat"), "keep lower");
 }
 
-TYPED_TEST(DirectoryContract, CreateTruncatedEmptiesTheFileItFinds)
+// A temporary is made, renamed and removed under its lower-case name only:
+// one of another spelling is some other file, never emptied nor removed.
+TYPED_TEST(DirectoryContract, ATemporaryHasItsLowerCaseNameOnly)
 {
-    this->folder.put("USER.CPY", "left from an earlier run");
-    auto found = this->createTruncated("user.cpy");
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->size(), 0);
-    auto fresh = this->createTruncated("main.cpy");
+    this->folder.put("USER.CPY", "not the run's");
+    this->folder.put("MAIN.CPY", "nor this");
+    this->folder.put("user.dat", "old");
+    auto fresh = this->createTruncated("user.cpy");
     ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->size(), 0);
     EXPECT_TRUE(fresh->writeAt(0, "new"));
     EXPECT_TRUE(common::finishWritten(*fresh));
-    EXPECT_EQ(this->folder.names(), (Names{"USER.CPY", "main.cpy"}));
-    EXPECT_EQ(this->folder.get("USER.CPY"), "");
-    EXPECT_EQ(this->folder.get("main.cpy"), "new");
+    fresh.reset();
+    EXPECT_EQ(this->folder.names(), (Names{"MAIN.CPY", "USER.CPY", "user.cpy", "user.dat"}));
+    EXPECT_TRUE(this->replaced("user.cpy", "user.dat"));
+    EXPECT_EQ(this->folder.get("user.dat"), "new");
+    auto made = this->createTruncated("main.cpy");
+    ASSERT_NE(made, nullptr);
+    made.reset();
+    EXPECT_FALSE(this->dir().remove("main.cpy"));
+    for (const char *gone : {"user.cpy", "main.cpy"}) {
+        const auto failure = this->dir().remove(gone);
+        ASSERT_TRUE(failure) << gone;
+        EXPECT_EQ(failure->error, ENOENT) << gone;
+    }
+    EXPECT_EQ(this->folder.names(), (Names{"MAIN.CPY", "USER.CPY", "user.dat"}));
+    EXPECT_EQ(this->folder.get("USER.CPY"), "not the run's");
+    EXPECT_EQ(this->folder.get("MAIN.CPY"), "nor this");
 }
 
 // A temporary is a new file: one left there goes, and a handle still open
@@ -298,11 +313,15 @@ TYPED_TEST(DirectoryContract, ANonRegularEntryCannotBeOpenedNorCreatedOver)
         EXPECT_EQ(this->openAppend(name), nullptr) << name;
         EXPECT_EQ(this->createNew(name), nullptr) << name;
         EXPECT_EQ(this->createAppend(name), nullptr) << name;
-        EXPECT_EQ(this->createTruncated(name), nullptr) << name;
     }
+    // A temporary has its lower-case name only.
+    this->folder.putFifo("msga.tmp");
+    for (const char *name : {"msga.tmp", "user.dat"})
+        EXPECT_EQ(this->createTruncated(name), nullptr) << name;
     EXPECT_TRUE(this->folder.isFifo("MSGA.DAT"));
+    EXPECT_TRUE(this->folder.isFifo("msga.tmp"));
     EXPECT_TRUE(this->folder.isFolder("user.dat"));
-    EXPECT_EQ(this->folder.names(), (Names{"MSGA.DAT", "user.dat"}));
+    EXPECT_EQ(this->folder.names(), (Names{"MSGA.DAT", "msga.tmp", "user.dat"}));
 
     // What the programs rename over a door file never takes a folder's place.
     this->folder.put("user.cpy", "new");

@@ -265,7 +265,7 @@ TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
     test_support::TempFolder folder;
     ASSERT_EQ(::symlink(outside.file("secret").c_str(), folder.file("user.cpy").c_str()), 0);
     ASSERT_EQ(::symlink(outside.file("nothing-yet").c_str(), folder.file("msga.tmp").c_str()), 0);
-    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("MAIN.CPY").c_str()), 0);
+    ASSERT_EQ(::link(outside.file("secret").c_str(), folder.file("main.cpy").c_str()), 0);
     folder.put("user.dat", "old users");
 
     platform::PosixDirectory dir(folder.path());
@@ -277,7 +277,7 @@ TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
         EXPECT_TRUE(common::finishWritten(*made));
     }
     EXPECT_EQ(folder.get("user.cpy"), "converted");
-    EXPECT_EQ(folder.get("MAIN.CPY"), "converted");
+    EXPECT_EQ(folder.get("main.cpy"), "converted");
     EXPECT_EQ(linkOf(folder.file("user.cpy")), "regular");
     EXPECT_EQ(linkOf(folder.file("msga.tmp")), "regular");
     EXPECT_EQ(outside.names(), std::vector<std::string>{"secret"});
@@ -302,4 +302,41 @@ TEST(PosixDirectory, ATemporaryIsMadeAfreshNeverThroughALink)
     EXPECT_EQ(folder.get("user.dat"), "old users");
     EXPECT_EQ(statusOf(outside.file("secret")).st_mode, before.st_mode);
     EXPECT_EQ(outside.get("secret"), "keep me\n");
+}
+
+// A spelling a listing found is used again only while it is there and the
+// lower-case name is not: whatever the board renamed, made or removed
+// since is seen.
+TEST(PosixDirectory, ASpellingListedEarlierIsCheckedEachTime)
+{
+    struct Change {
+        const char *what;
+        const char *before; // the name the first lookup lists for
+        const char *after;  // the board's change: renamed to this
+        const char *found;  // what the next lookup uses, "" for nothing
+    };
+    const Change changes[] = {
+        {"renamed to another spelling", "MAIN.DAT", "Main.dat", "Main.dat"},
+        {"renamed to lower case", "MAIN.DAT", "main.dat", "main.dat"},
+        {"removed", "MAIN.DAT", "", ""},
+        {"made after a listing found nothing", "", "MAIN.DAT", "MAIN.DAT"},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        test_support::TempFolder folder;
+        folder.put("user.dat", "users");
+        if (*change.before)
+            folder.put(change.before, "areas");
+        platform::PosixDirectory dir(folder.path());
+        EXPECT_EQ(dir.resolve("main.dat").value_or(""), change.before);
+        if (*change.before && *change.after)
+            ASSERT_EQ(::rename(folder.file(change.before).c_str(), folder.file(change.after).c_str()), 0);
+        else if (*change.before)
+            ASSERT_EQ(::unlink(folder.file(change.before).c_str()), 0);
+        else
+            folder.put(change.after, "areas");
+        EXPECT_EQ(dir.resolve("main.dat").value_or(""), change.found);
+        auto opened = dir.open("main.dat", Creation::none);
+        EXPECT_EQ(static_cast<bool>(opened), *change.found != '\0');
+    }
 }
