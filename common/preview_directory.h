@@ -40,7 +40,10 @@ public:
     // The entries as the preview now shows them.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
     // The real directory's: the night makes no second spelling of a name.
-    std::vector<std::string> spellingsOf(std::string_view name) override { return real_.spellingsOf(name); }
+    std::vector<std::vector<std::string>> spellingsOf(const std::vector<std::string> &names) override
+    {
+        return real_.spellingsOf(names);
+    }
 
     // What a run over this directory would have done to `real`.
     DirectoryChanges changes() const { return list_.changes(); }

@@ -28,7 +28,10 @@ public:
     {
         return real_.entriesOf(names);
     }
-    std::vector<std::string> spellingsOf(std::string_view name) override { return real_.spellingsOf(name); }
+    std::vector<std::vector<std::string>> spellingsOf(const std::vector<std::string> &names) override
+    {
+        return real_.spellingsOf(names);
+    }
 
     // What the run has done to `real` so far.
     DirectoryChanges changes() const { return list_.changes(); }

@@ -256,8 +256,12 @@ void MaintenanceRun::warnAboutMainDat(const Guard &guard, bool unopenedIsFailure
 
 void MaintenanceRun::warnAboutSpellings()
 {
-    for (const char *name : {"main.dat", "main2.dat", "maint.dat", "user.dat", "log.txt"}) {
-        const std::vector<std::string> spellings = host_.files.spellingsOf(name);
+    // One listing for all five.
+    const std::vector<std::string> names = {"main.dat", "main2.dat", "maint.dat", "user.dat", "log.txt"};
+    const std::vector<std::vector<std::string>> spellingsOfEach = host_.files.spellingsOf(names);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string &name = names[n];
+        const std::vector<std::string> &spellings = spellingsOfEach.at(n);
         if (spellings.size() < 2)
             continue;
         const auto used = host_.files.entriesOf({name}).at(0);
@@ -265,7 +269,7 @@ void MaintenanceRun::warnAboutSpellings()
         for (std::size_t i = 0; i < spellings.size(); ++i)
             all += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + spellings[i];
         messages_.warn(std::string(programName) + ": " + name + " is here under " + std::to_string(spellings.size()) +
-                       " names, " + all + "; this run uses " + (used ? used->name : std::string(name)) +
+                       " names, " + all + "; this run uses " + (used ? used->name : name) +
                        " and never reads or writes the others");
     }
 }

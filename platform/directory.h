@@ -160,11 +160,11 @@ public:
     // directory cannot be listed, a name only the listing would find is
     // given as not there.
     virtual std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) = 0;
-    // Every entry whose name differs from `name` only in letter case, the
-    // one the rule finds among them, sorted: more than one when a door
-    // holds both main.dat and MAIN.DAT. None when the directory cannot be
-    // listed.
-    virtual std::vector<std::string> spellingsOf(std::string_view name) = 0;
+    // For each of `names`, from one listing, every entry whose name differs
+    // from it only in letter case, the one the rule finds among them,
+    // sorted: more than one when a door holds both main.dat and MAIN.DAT.
+    // None when the directory cannot be listed.
+    virtual std::vector<std::vector<std::string>> spellingsOf(const std::vector<std::string> &names) = 0;
 };
 
 // Whether `name` finds an entry of any kind, by the letter-case rule.

@@ -481,17 +481,23 @@ std::vector<std::optional<Entry>> PosixDirectory::entriesOf(const std::vector<st
     return found;
 }
 
-std::vector<std::string> PosixDirectory::spellingsOf(std::string_view name)
+std::vector<std::vector<std::string>> PosixDirectory::spellingsOf(const std::vector<std::string> &names)
 {
-    std::vector<std::string> spellings;
-    const std::string wanted = lowered(name);
+    std::vector<std::vector<std::string>> spellings(names.size());
+    std::vector<std::string> wanted;
+    for (const std::string &name : names)
+        wanted.push_back(lowered(name));
     if (DIR *dir = calls_->openDirectory(folder_.c_str())) {
-        while (const dirent *entry = ::readdir(dir))
-            if (lowered(entry->d_name) == wanted)
-                spellings.emplace_back(entry->d_name);
+        while (const dirent *entry = ::readdir(dir)) {
+            const std::string name = lowered(entry->d_name);
+            for (std::size_t i = 0; i < wanted.size(); ++i)
+                if (name == wanted[i])
+                    spellings[i].emplace_back(entry->d_name);
+        }
         ::closedir(dir);
     }
-    std::sort(spellings.begin(), spellings.end());
+    for (auto &found : spellings)
+        std::sort(found.begin(), found.end());
     return spellings;
 }
 

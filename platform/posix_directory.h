@@ -30,7 +30,7 @@ public:
     std::optional<FileFailure> sync() override;
     std::string location() const override;
     std::vector<std::optional<Entry>> entriesOf(const std::vector<std::string> &names) override;
-    std::vector<std::string> spellingsOf(std::string_view name) override;
+    std::vector<std::vector<std::string>> spellingsOf(const std::vector<std::string> &names) override;
 
     std::optional<int> changeRefused(std::string_view name) override;
     std::optional<int> writeRefused(std::string_view name) override;

@@ -428,13 +428,16 @@ std::optional<int> MemoryDirectory::changeRefused(std::string_view name)
     return std::nullopt;
 }
 
-std::vector<std::string> MemoryDirectory::spellingsOf(std::string_view name)
+std::vector<std::vector<std::string>> MemoryDirectory::spellingsOf(const std::vector<std::string> &names)
 {
-    std::vector<std::string> spellings;
-    for (const auto &[stored, entry] : entries_)
-        if (lowered(stored) == lowered(name))
-            spellings.push_back(stored);
-    return spellings; // a map's keys, sorted
+    std::vector<std::vector<std::string>> spellings;
+    for (const std::string &name : names) {
+        spellings.emplace_back();
+        for (const auto &[stored, entry] : entries_)
+            if (lowered(stored) == lowered(name))
+                spellings.back().push_back(stored); // a map's keys, sorted
+    }
+    return spellings;
 }
 
 std::vector<std::optional<platform::Entry>> MemoryDirectory::entriesOf(const std::vector<std::string> &names)

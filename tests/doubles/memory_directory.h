@@ -87,7 +87,7 @@ public:
     std::string location() const override { return "/memory/door"; }
     // As a lookup of each name; no operation is counted.
     std::vector<std::optional<platform::Entry>> entriesOf(const std::vector<std::string> &names) override;
-    std::vector<std::string> spellingsOf(std::string_view name) override;
+    std::vector<std::vector<std::string>> spellingsOf(const std::vector<std::string> &names) override;
 
     // Refused while a create fault on `name` is pending (the fault is not
     // used up).

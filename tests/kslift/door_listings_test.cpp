@@ -39,7 +39,7 @@ int runUpgrade(const test_support::TempFolder &folder, std::shared_ptr<int> list
     platform::PosixDirectory files(folder.path(), countingListings(std::move(listings)));
     testing_doubles::RecordingSignals signals;
     testing_doubles::ScriptedDirectoryLock lock;
-    platform::Host host{console, keyboard, clock, files, signals, lock};
+    platform::Host host{console, keyboard, clock, files, files, signals, lock};
     common::ProgramMessages messages{"KSLIFT20", {}};
     kslift::UpgradeRun run(host);
     return common::runProgram(host, messages, [&] { run.run(messages); });

@@ -432,9 +432,8 @@ TYPED_TEST(DirectoryContract, EntriesAreFoundAsRemoveWouldFindThem)
     EXPECT_TRUE(this->folder.isFolder("PRIVATEA.DAT"));
 
     // Every spelling of a name, for a warning that a door holds two.
-    EXPECT_EQ(probe.spellingsOf("node.1"), (Names{"NODE.1", "Node.1"}));
-    EXPECT_EQ(probe.spellingsOf("main.dat"), Names{"MAIN.DAT"});
-    EXPECT_EQ(probe.spellingsOf("node.3"), Names{});
+    EXPECT_EQ(probe.spellingsOf({"node.1", "main.dat", "node.3"}),
+              (std::vector<Names>{{"NODE.1", "Node.1"}, {"MAIN.DAT"}, {}}));
 }
 
 TYPED_TEST(DirectoryContract, AWriteFinishedLeavesTheBytesAsWritten)
