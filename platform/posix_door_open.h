@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/posix_calls.h"
@@ -19,10 +20,11 @@ namespace platform {
 // that has a second name is refused (EMLINK): that name may lie outside
 // the door, on a file of the running account's (a hard link made where
 // the kernel does not protect them), and a write in place would land
-// there. Gives the descriptor, or -1 with errno set. The look and the
-// open go through `calls`.
+// there. Gives the descriptor, or -1 with errno set; `openedSize`, when
+// given, gets the size the check after the open saw. The look and the open
+// go through `calls`.
 int openDoorFile(const std::string &folder, const std::string &name, int flags,
-                 const PosixCalls &calls = *realPosixCalls());
+                 const PosixCalls &calls = *realPosixCalls(), std::int64_t *openedSize = nullptr);
 
 // Opens the regular file `path` with `flags`, never following a link at its
 // last component, with the same look before and check after. -1 with errno.

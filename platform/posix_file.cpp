@@ -8,8 +8,9 @@
 
 namespace platform {
 
-PosixFile::PosixFile(int fd, std::string name, bool appending, std::shared_ptr<const PosixCalls> calls)
-    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending)
+PosixFile::PosixFile(int fd, std::string name, bool appending, std::shared_ptr<const PosixCalls> calls,
+                     std::optional<std::int64_t> sizeAtOpen)
+    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending), sizeAtOpen_(sizeAtOpen)
 {
 }
 
@@ -20,6 +21,14 @@ PosixFile::~PosixFile()
 
 std::int64_t PosixFile::size()
 {
+    // The open's size serves once, while nothing was written; every later
+    // call asks again, since the board may write meanwhile.
+    if (sizeAtOpen_ && !written_ && fd_ >= 0) {
+        const std::int64_t atOpen = *sizeAtOpen_;
+        sizeAtOpen_.reset();
+        return atOpen;
+    }
+    sizeAtOpen_.reset();
     struct stat status {};
     if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
         failed("read", fd_ < 0 ? EBADF : errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/directory.h"
@@ -13,9 +14,13 @@ class PosixFile : public File {
 public:
     // `name`: as the program named the file, for the reason of a failure.
     // `appending`: opened with O_APPEND; it takes append(), not writeAt().
-    // `calls`: the system calls its changes are made by.
+    // `calls`: the system calls its changes are made by. `sizeAtOpen`: the
+    // size the open's own check saw, which the first size() gives when
+    // nothing was written since, saving a call on every file the night
+    // opens.
     PosixFile(int fd, std::string name, bool appending = false,
-              std::shared_ptr<const PosixCalls> calls = realPosixCalls());
+              std::shared_ptr<const PosixCalls> calls = realPosixCalls(),
+              std::optional<std::int64_t> sizeAtOpen = std::nullopt);
     ~PosixFile() override;
 
     std::int64_t size() override;
@@ -40,6 +45,7 @@ private:
     int fd_;
     bool appending_;
     bool written_ = false;
+    std::optional<std::int64_t> sizeAtOpen_;
 };
 
 } // namespace platform
