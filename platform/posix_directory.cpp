@@ -122,11 +122,11 @@ void PosixDirectory::giveToDirectoryOwner(int fd) const
 
 Opened PosixDirectory::openFound(std::string_view name, const std::string &found, int flags, Writes writes) const
 {
-    std::int64_t sizeAtOpen = 0;
-    const int fd = openDoorFile(folder_, found, flags, *calls_, &sizeAtOpen);
+    struct stat opened {};
+    const int fd = openDoorFile(folder_, found, flags, *calls_, &opened);
     if (fd < 0)
         return {nullptr, {"open", std::string(name), errno}};
-    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_, sizeAtOpen), {}};
+    return {std::make_unique<PosixFile>(fd, std::string(name), writes == Writes::atEnd, calls_, opened), {}};
 }
 
 Opened PosixDirectory::createFresh(std::string_view name, const std::string &spelled, int flags, Writes writes) const

@@ -40,7 +40,7 @@ bool hasSecondName(int fd)
 // writing never waits), and the check after the open closes it again. A
 // file to be written must have no other name.
 int openLookedAt(const std::string &path, const struct stat &looked, int flags, bool follow, const PosixCalls &calls,
-                 std::int64_t *openedSize = nullptr)
+                 struct stat *openedStatus = nullptr)
 {
     if (!S_ISREG(looked.st_mode)) {
         errno = notRegular(looked);
@@ -65,8 +65,8 @@ int openLookedAt(const std::string &path, const struct stat &looked, int flags, 
     // F_SETFL takes only the status flags, of which these are all it had.
     if (readOnly)
         (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (openedSize != nullptr)
-        *openedSize = static_cast<std::int64_t>(opened.st_size);
+    if (openedStatus != nullptr)
+        *openedStatus = opened;
     return fd;
 }
 
@@ -103,7 +103,7 @@ int openRegularFile(const std::string &path, int flags, const PosixCalls &calls)
 }
 
 int openDoorFile(const std::string &folder, const std::string &name, int flags, const PosixCalls &calls,
-                 std::int64_t *openedSize)
+                 struct stat *opened)
 {
     const std::string path = folder + "/" + name;
     // A look at the name alone: what it finds is opened only if it is a
@@ -112,7 +112,7 @@ int openDoorFile(const std::string &folder, const std::string &name, int flags, 
     if (calls.lookAt(path.c_str(), &status) != 0)
         return -1;
     if (!S_ISLNK(status.st_mode))
-        return openLookedAt(path, status, flags, false, calls, openedSize);
+        return openLookedAt(path, status, flags, false, calls, opened);
     // A link: held, so that its owner and its text are those of one and
     // the same link.
     const int entry = calls.openExisting(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -137,7 +137,7 @@ int openDoorFile(const std::string &folder, const std::string &name, int flags, 
     struct stat looked {};
     if (::stat(target.c_str(), &looked) != 0)
         return -1;
-    return openLookedAt(target, looked, flags, true, calls, openedSize);
+    return openLookedAt(target, looked, flags, true, calls, opened);
 }
 
 } // namespace platform

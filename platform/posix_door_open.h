@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/posix_calls.h"
 
@@ -20,11 +21,11 @@ namespace platform {
 // that has a second name is refused (EMLINK): that name may lie outside
 // the door, on a file of the running account's (a hard link made where
 // the kernel does not protect them), and a write in place would land
-// there. Gives the descriptor, or -1 with errno set; `openedSize`, when
-// given, gets the size the check after the open saw. The look and the open
-// go through `calls`.
+// there. Gives the descriptor, or -1 with errno set; `opened`, when given,
+// gets the status the check after the open saw. The look and the open go
+// through `calls`.
 int openDoorFile(const std::string &folder, const std::string &name, int flags,
-                 const PosixCalls &calls = *realPosixCalls(), std::int64_t *openedSize = nullptr);
+                 const PosixCalls &calls = *realPosixCalls(), struct stat *opened = nullptr);
 
 // Opens the regular file `path` with `flags`, never following a link at its
 // last component, with the same look before and check after. -1 with errno.

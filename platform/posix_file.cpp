@@ -9,9 +9,21 @@
 namespace platform {
 
 PosixFile::PosixFile(int fd, std::string name, bool appending, std::shared_ptr<const PosixCalls> calls,
-                     std::optional<std::int64_t> sizeAtOpen)
-    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending), sizeAtOpen_(sizeAtOpen)
+                     std::optional<struct stat> statusAtOpen)
+    : File(std::move(name)), calls_(std::move(calls)), fd_(fd), appending_(appending), statusAtOpen_(statusAtOpen)
 {
+}
+
+bool PosixFile::status(struct stat &out, bool &used)
+{
+    // Every later call asks again, since the board may write meanwhile.
+    const bool fromOpen = statusAtOpen_ && !written_ && !used && fd_ >= 0;
+    used = true;
+    if (fromOpen) {
+        out = *statusAtOpen_;
+        return true;
+    }
+    return fd_ >= 0 && ::fstat(fd_, &out) == 0;
 }
 
 PosixFile::~PosixFile()
@@ -21,20 +33,12 @@ PosixFile::~PosixFile()
 
 std::int64_t PosixFile::size()
 {
-    // The open's size serves once, while nothing was written; every later
-    // call asks again, since the board may write meanwhile.
-    if (sizeAtOpen_ && !written_ && fd_ >= 0) {
-        const std::int64_t atOpen = *sizeAtOpen_;
-        sizeAtOpen_.reset();
-        return atOpen;
-    }
-    sizeAtOpen_.reset();
-    struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0) {
+    struct stat now {};
+    if (!status(now, openSizeUsed_)) {
         failed("read", fd_ < 0 ? EBADF : errno);
         return -1;
     }
-    return static_cast<std::int64_t>(status.st_size);
+    return static_cast<std::int64_t>(now.st_size);
 }
 
 std::int64_t PosixFile::readAt(std::int64_t offset, char *buffer, std::size_t length)
@@ -140,7 +144,7 @@ bool PosixFile::startWriteBack()
 std::optional<FileIdentity> PosixFile::identity()
 {
     struct stat status {};
-    if (fd_ < 0 || ::fstat(fd_, &status) != 0)
+    if (!this->status(status, openIdentityUsed_))
         return std::nullopt;
     constexpr std::int64_t perSecond = 1000000000;
     FileIdentity out;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/directory.h"
 #include "platform/posix_calls.h"
@@ -14,13 +15,13 @@ class PosixFile : public File {
 public:
     // `name`: as the program named the file, for the reason of a failure.
     // `appending`: opened with O_APPEND; it takes append(), not writeAt().
-    // `calls`: the system calls its changes are made by. `sizeAtOpen`: the
-    // size the open's own check saw, which the first size() gives when
-    // nothing was written since, saving a call on every file the night
-    // opens.
+    // `calls`: the system calls its changes are made by. `statusAtOpen`:
+    // what the open's own check saw, which the first size() and the first
+    // identity() give while nothing was written, saving the night a call
+    // or two on every file it opens.
     PosixFile(int fd, std::string name, bool appending = false,
               std::shared_ptr<const PosixCalls> calls = realPosixCalls(),
-              std::optional<std::int64_t> sizeAtOpen = std::nullopt);
+              std::optional<struct stat> statusAtOpen = std::nullopt);
     ~PosixFile() override;
 
     std::int64_t size() override;
@@ -45,7 +46,13 @@ private:
     int fd_;
     bool appending_;
     bool written_ = false;
-    std::optional<std::int64_t> sizeAtOpen_;
+    // The status now; the open's, once for each `used`, while nothing was
+    // written.
+    bool status(struct stat &out, bool &used);
+
+    std::optional<struct stat> statusAtOpen_;
+    bool openSizeUsed_ = false;
+    bool openIdentityUsed_ = false;
 };
 
 } // namespace platform
