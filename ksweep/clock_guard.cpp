@@ -30,24 +30,36 @@ bool inUse(const AreaRow &row)
 // main.dat is not the 2.0 one, which the version guard and the load meet.
 std::optional<AreaTable> readTable(platform::Directory &files)
 {
+    // Each file in one read: the guard is the one thing the opened years
+    // add to every night.
     platform::Opened areas = files.open("main.dat", Creation::none, Writes::never);
+    constexpr std::size_t areaBytes = common::areaCount * common::AreaRecord::size;
     if (!areas || common::recordCount(*areas, common::AreaRecord::size) != common::areaCount)
+        return std::nullopt;
+    std::string bytes(areaBytes, '\0');
+    if (areas->readAt(0, bytes.data(), bytes.size()) != static_cast<std::int64_t>(bytes.size()))
         return std::nullopt;
     AreaTable table;
     for (int area = 1; area <= common::areaCount; ++area) {
-        common::AreaRecord record;
-        if (!common::readRecordAs(*areas, area - 1, record))
-            return std::nullopt;
+        const auto record = common::AreaRecord::decode(
+            std::string_view(bytes).substr((area - 1) * common::AreaRecord::size, common::AreaRecord::size));
         table.row(area).owner = record.owner;
         table.row(area).name.assign(record.name.view());
     }
     if (platform::Opened dates = files.open("main2.dat", Creation::none, Writes::never)) {
-        const std::int64_t count = common::recordCount(*dates, common::AreaDateRecord::size);
-        for (int area = 1; area <= common::areaCount && area <= count; ++area) {
-            common::AreaDateRecord record;
-            if (common::readRecordAs(*dates, area - 1, record))
-                table.row(area).created = record.created;
-        }
+        const std::int64_t held = dates->size();
+        const std::size_t wanted = common::areaCount * common::AreaDateRecord::size;
+        std::string dateBytes(held > 0 ? std::min<std::size_t>(static_cast<std::size_t>(held), wanted) : 0, '\0');
+        const std::int64_t got = dateBytes.empty() ? 0 : dates->readAt(0, dateBytes.data(), dateBytes.size());
+        if (got == static_cast<std::int64_t>(dateBytes.size()))
+            for (int area = 1; area <= common::areaCount; ++area) {
+                const std::size_t at = (area - 1) * common::AreaDateRecord::size;
+                if (at + common::AreaDateRecord::size > dateBytes.size())
+                    break;
+                table.row(area).created =
+                    common::AreaDateRecord::decode(std::string_view(dateBytes).substr(at, common::AreaDateRecord::size))
+                        .created;
+            }
     }
     return table;
 }
