@@ -26,28 +26,9 @@ const std::string chatCornerLine = "Chat Corner  removed on 03/05/96 due to inac
 // delayed, and failed too when `error` is set.
 e2e::RunOptions delayedLogFlush(const e2e::TempDir &dir, const std::string &error)
 {
-    e2e::RunOptions options;
-    options.fakeTime = "";
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = std::string(asan != nullptr ? asan : "") +
-                                  ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:detect_leaks=0";
-    options.arguments = {"-E",
-                         "FAKETIME=@1996-03-05 14:07:00",
-                         "-E",
-                         "LD_PRELOAD=" + e2e::faketimeLibrary(),
-                         "-E",
-                         "ASAN_OPTIONS=" + sanitizer,
-                         "-qq",
-                         "-o",
-                         "/dev/null",
-                         "-P",
-                         dir.file("log.txt"),
-                         "-e",
-                         "trace=fsync",
-                         "-e",
-                         "inject=fsync:delay_enter=2000000" + error + ":when=1",
-                         e2e::ksweepPath()};
-    return options;
+    return e2e::ksweepUnderStrace({"-qq", "-o", "/dev/null", "-P", dir.file("log.txt"), "-e", "trace=fsync", "-e",
+                                   "inject=fsync:delay_enter=2000000" + error + ":when=1"},
+                                  "@1996-03-05 14:07:00");
 }
 
 // Writes `bytes` into `name` at `at`, or at its end (O_APPEND) when `at`

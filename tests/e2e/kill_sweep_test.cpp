@@ -46,20 +46,7 @@ void writeDoor(const e2e::TempDir &dir, const KillDoor &door)
 
 e2e::RunOptions underStrace(const std::vector<std::string> &straceArguments)
 {
-    e2e::RunOptions options;
-    options.fakeTime = ""; // given to the traced program alone, below
-    options.arguments = straceArguments;
-    // A sanitized build's leak check cannot run under a tracer.
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = std::string(asan != nullptr ? asan : "") +
-                                  ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:detect_leaks=0";
-    for (const std::string &assignment :
-         {"FAKETIME=" + nightTime, "LD_PRELOAD=" + e2e::faketimeLibrary(), "ASAN_OPTIONS=" + sanitizer}) {
-        options.arguments.insert(options.arguments.begin(), assignment);
-        options.arguments.insert(options.arguments.begin(), "-E");
-    }
-    options.arguments.push_back(e2e::ksweepPath());
-    return options;
+    return e2e::ksweepUnderStrace(straceArguments, nightTime);
 }
 
 // How many times the night makes each call.

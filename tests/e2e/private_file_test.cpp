@@ -17,28 +17,9 @@ const char *const strace = "/usr/bin/strace";
 // The night as it unlinks the file: by the name under the directory.
 e2e::RunOptions refusedDeletion()
 {
-    e2e::RunOptions options;
-    options.fakeTime = "";
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = std::string(asan != nullptr ? asan : "") +
-                                  ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:detect_leaks=0";
-    options.arguments = {"-E",
-                         "FAKETIME=@1996-03-05 14:07:00",
-                         "-E",
-                         "LD_PRELOAD=" + e2e::faketimeLibrary(),
-                         "-E",
-                         "ASAN_OPTIONS=" + sanitizer,
-                         "-qq",
-                         "-o",
-                         "/dev/null",
-                         "-P",
-                         "./privatea.dat",
-                         "-e",
-                         "trace=unlink,unlinkat",
-                         "-e",
-                         "inject=unlink,unlinkat:error=EACCES:when=1",
-                         e2e::ksweepPath()};
-    return options;
+    return e2e::ksweepUnderStrace({"-qq", "-o", "/dev/null", "-P", "./privatea.dat", "-e", "trace=unlink,unlinkat",
+                                   "-e", "inject=unlink,unlinkat:error=EACCES:when=1"},
+                                  "@1996-03-05 14:07:00");
 }
 
 } // namespace

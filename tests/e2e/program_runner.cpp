@@ -44,6 +44,20 @@ std::string tmuxProgram()
     return TMUX_PROGRAM;
 }
 
+RunOptions ksweepUnderStrace(const std::vector<std::string> &straceArguments, const std::string &fakeTime)
+{
+    RunOptions options;
+    options.fakeTime = "";
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    std::string sanitizer = asan != nullptr ? asan : "";
+    sanitizer += ":verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:detect_leaks=0";
+    options.arguments = {"-E", "FAKETIME=" + fakeTime,     "-E", "LD_PRELOAD=" + faketimeLibrary(),
+                         "-E", "ASAN_OPTIONS=" + sanitizer};
+    options.arguments.insert(options.arguments.end(), straceArguments.begin(), straceArguments.end());
+    options.arguments.push_back(ksweepPath());
+    return options;
+}
+
 namespace {
 
 std::string slurp(const std::string &path)

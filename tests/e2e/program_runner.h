@@ -53,6 +53,12 @@ struct RunResult {
 // Runs `program` with `directory` as its current directory, waits for it.
 RunResult runIn(const std::string &directory, const std::string &program, const RunOptions &options = {});
 
+// The options that run KSWEEP20 under strace with `straceArguments`, on
+// the board's clock at `fakeTime`, given to the traced program alone; a
+// sanitized build's leak check is off, since it cannot run under a tracer.
+// Run them with runIn(directory, "/usr/bin/strace", ...).
+RunOptions ksweepUnderStrace(const std::vector<std::string> &straceArguments, const std::string &fakeTime);
+
 // A program started on a pseudo-terminal of 80 x 25 as its standard input
 // and output, under libfaketime at `fakeTime`: its standard error goes to
 // the terminal too, or to `errorFile` when one is named. Read `screen` to

@@ -11,6 +11,7 @@
 #include "platform/posix_directory.h"
 #include "tests/doubles/test_host.h"
 #include "tests/kslift/previous_files.h"
+#include "tests/support/counting_listings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/upper_case.h"
 
@@ -18,17 +19,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// The real calls, counting the listings.
-std::shared_ptr<const platform::PosixCalls> countingListings(std::shared_ptr<int> listings)
-{
-    const auto real = platform::realPosixCalls();
-    platform::PosixCalls calls = *real;
-    calls.openDirectory = [real, listings](const char *path) {
-        ++*listings;
-        return real->openDirectory(path);
-    };
-    return std::make_shared<const platform::PosixCalls>(std::move(calls));
-}
+using test_support::countingListings;
 
 // KSLIFT20 in `folder`; gives the exit status and counts the listings.
 int runUpgrade(const test_support::TempFolder &folder, std::shared_ptr<int> listings)

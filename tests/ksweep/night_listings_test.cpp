@@ -9,25 +9,11 @@
 
 #include "platform/posix_directory.h"
 #include "tests/ksweep/night_door.h"
+#include "tests/support/counting_listings.h"
 #include "tests/support/temp_folder.h"
 
 using namespace night_door;
-
-namespace {
-
-// The real calls, counting the listings.
-std::shared_ptr<const platform::PosixCalls> countingListings(std::shared_ptr<int> listings)
-{
-    const auto real = platform::realPosixCalls();
-    platform::PosixCalls calls = *real;
-    calls.openDirectory = [real, listings](const char *path) {
-        ++*listings;
-        return real->openDirectory(path);
-    };
-    return std::make_shared<const platform::PosixCalls>(std::move(calls));
-}
-
-} // namespace
+using test_support::countingListings;
 
 // A door of lower-case names with its settings files and its log: the
 // journal's look, the check of five files' spellings in one, and the busy
